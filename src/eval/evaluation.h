@@ -1,0 +1,14 @@
+// Incremental static evaluation of the whole board.
+#pragma once
+
+#include <cstdint>
+
+#include "protocol/game_state.h"
+
+// Worker thread only. The board as the last call saw it, and the sum of every window's
+// value for CELL_OWN on it (64 bits: many fives on one board overflow 32).
+extern Board eval_saved_board;
+extern int64_t eval_total;
+
+// Value of the board for `side` to move; recounts only windows through changed cells.
+int32_t evaluate_position(int32_t side);

@@ -1,0 +1,21 @@
+// Candidate move rankings: the best cells of the search area or of a given list.
+#pragma once
+
+#include <cstdint>
+
+constexpr int32_t BOARD_RANK_SIZE = 8;
+constexpr int32_t COMPLEMENT_RANK_SIZE = 2;
+constexpr int32_t LIST_RANK_SIZE = 10;
+
+// Best BOARD_RANK_SIZE empty cells of the search area for `side`, best first.
+int32_t rank_board_cells(int32_t* out_x, int32_t* out_y, int32_t side, int32_t margin);
+
+// Best COMPLEMENT_RANK_SIZE empty cells of the search area, excluded cells left out,
+// scored with the defence weights.
+int32_t rank_complementary_cells(int32_t* out_x, int32_t* out_y, int32_t side,
+                                 const int32_t* excluded_x, const int32_t* excluded_y,
+                                 int32_t excluded_count, int32_t margin);
+
+// Best LIST_RANK_SIZE cells of the given list (occupied entries skipped, repeats kept).
+int32_t rank_listed_cells(int32_t* out_x, int32_t* out_y, int32_t side, const int32_t* in_x,
+                          const int32_t* in_y, int32_t in_count);

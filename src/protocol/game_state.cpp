@@ -1,0 +1,4 @@
+// Definition of the game record.
+#include "protocol/game_state.h"
+
+GameState game;

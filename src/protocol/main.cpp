@@ -1,0 +1,2 @@
+// Process entry of the brain.
+int main() { return 0; }

@@ -1,0 +1,32 @@
+// Threat pattern table and the matcher of one pattern on one window.
+#pragma once
+
+#include <cstdint>
+
+#include "protocol/game_state.h"
+
+constexpr int32_t THREAT_THREE = 0;
+constexpr int32_t THREAT_FOUR = 1;
+constexpr int32_t THREAT_KINDS = 2;
+constexpr int32_t PATTERNS_PER_KIND = 5;
+constexpr int32_t PATTERN_LENGTH[THREAT_KINDS] = {7, 5};
+constexpr int32_t PATTERN_COUNT[THREAT_KINDS] = {5, 5};
+constexpr int32_t MAX_DEFENCE_CELLS = 5;
+
+extern const char* const THREAT_PATTERNS[THREAT_KINDS][PATTERNS_PER_KIND];
+
+// A successful match: make cell (-1, -1 when every 'x' was a stone), gain cell, and the
+// defence cells in pattern order.
+struct PatternMatch {
+    int32_t make_x, make_y;
+    int32_t gain_x, gain_y;
+    int32_t defence_x[MAX_DEFENCE_CELLS];
+    int32_t defence_y[MAX_DEFENCE_CELLS];
+    int32_t defence_count;
+};
+
+// Matches pattern `index` of `kind` from (start_x, start_y) along `direction` on `grid`
+// for `side`, positions tested against the current board size.
+bool match_pattern(const Board& grid, int32_t kind, int32_t index, int32_t start_x,
+                   int32_t start_y, int32_t direction, int32_t side, int32_t lookahead,
+                   PatternMatch& match);

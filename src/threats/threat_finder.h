@@ -1,0 +1,33 @@
+// Incremental finder of the threats of one side, with one cache slot per argument set.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "threats/patterns.h"
+
+// The usual size of a threat list; lists grow past it rather than drop a match.
+constexpr int32_t THREAT_LIST_CAPACITY = 50;
+
+struct ThreatRecord {
+    int32_t make_x, make_y;
+    int32_t gain_x, gain_y;
+    int32_t defence_x[MAX_DEFENCE_CELLS];
+    int32_t defence_y[MAX_DEFENCE_CELLS];
+    int32_t defence_count;
+    int32_t kind;
+    int32_t threat_id;
+};
+
+using ThreatList = std::vector<ThreatRecord>;
+
+// Identity of a match: pattern, lookahead, kind, direction and window start.
+inline int32_t threat_id(int32_t index, int32_t lookahead, int32_t kind, int32_t direction,
+                         int32_t start_x, int32_t start_y) {
+    return 10000000 * index + 1000000 * lookahead + 100000 * kind + 10000 * direction +
+           100 * start_x + start_y;
+}
+
+// Replaces out_list with every threat of `kind` that `side` has on the board; records that
+// survive from this slot's last call come first, then the new ones in scan order.
+void find_threats(ThreatList& out_list, int32_t side, int32_t kind, int32_t lookahead);
