@@ -12,3 +12,7 @@ extern int64_t eval_total;
 
 // Value of the board for `side` to move; recounts only windows through changed cells.
 int32_t evaluate_position(int32_t side);
+
+// The result for `side` to move of a total counted for CELL_OWN: totals beyond +-900000
+// hold a five and become +-1000000.
+int32_t eval_result(int64_t total, int32_t side);

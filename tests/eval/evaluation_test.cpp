@@ -1,0 +1,208 @@
+// Tests of the incremental evaluation against hand totals and a full recount.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "eval/evaluation.h"
+#include "eval/window.h"
+#include "support/board_setup.h"
+#include "threats/direction.h"
+
+namespace {
+
+// Sum of every window of the current board for CELL_OWN, counted from scratch.
+int64_t full_recount() {
+    int64_t sum = 0;
+    for (int32_t x = 0; x < game.board_width; ++x) {
+        for (int32_t y = 0; y < game.board_height; ++y) {
+            for (int32_t d = 0; d < LINE_DIRECTIONS; ++d) {
+                if (!on_board(x + 4 * DIRECTION_DX[d], y + 4 * DIRECTION_DY[d])) continue;
+                sum += window_value(game.board, x, y, d, CELL_OWN, COUNT_WEIGHTS);
+            }
+        }
+    }
+    return sum;
+}
+
+// The evaluation's state is process-wide; each test starts it as at program start.
+class EvalPosition : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (BoardColumn& column : eval_saved_board) column.fill(CELL_EMPTY);
+        eval_total = 0;
+        setup_board(20, 20);
+    }
+};
+
+struct TotalCase {
+    const char* name;
+    int32_t width, height;
+    std::vector<Stone> stones;
+    int32_t side;
+    int32_t expected;
+};
+
+TEST_F(EvalPosition, TotalsOfSmallPositions) {
+    const TotalCase cases[] = {
+        {"lone own stone", 20, 20, {{10, 10, CELL_OWN}}, CELL_OWN, 76},
+        {"lone own stone, opponent to move", 20, 20, {{10, 10, CELL_OWN}}, CELL_OPPONENT, -76},
+        {"own two", 20, 20, {{10, 10, CELL_OWN}, {10, 11, CELL_OWN}}, CELL_OWN, 260},
+        {"own two, opponent apart",
+         20,
+         20,
+         {{10, 10, CELL_OWN}, {10, 11, CELL_OWN}, {12, 12, CELL_OPPONENT}},
+         CELL_OWN,
+         184},
+        {"own two, opponent in line",
+         20,
+         20,
+         {{10, 10, CELL_OWN}, {10, 11, CELL_OWN}, {10, 12, CELL_OPPONENT}},
+         CELL_OWN,
+         77},
+        {"diagonal neighbours cancel",
+         20,
+         20,
+         {{10, 10, CELL_OWN}, {11, 11, CELL_OPPONENT}},
+         CELL_OWN,
+         0},
+        {"winline counts for neither",
+         20,
+         20,
+         {{10, 10, CELL_OWN}, {10, 11, CELL_WINLINE}},
+         CELL_OWN,
+         76},
+        {"corner keeps only fitting windows", 20, 20, {{0, 0, CELL_OWN}}, CELL_OWN, 3},
+        {"far corner", 20, 20, {{19, 19, CELL_OPPONENT}}, CELL_OWN, -3},
+        {"centre of 5 x 5", 5, 5, {{2, 2, CELL_OWN}}, CELL_OWN, 36},
+        {"own five",
+         20,
+         20,
+         {{3, 5, CELL_OWN}, {4, 5, CELL_OWN}, {5, 5, CELL_OWN}, {6, 5, CELL_OWN}, {7, 5, CELL_OWN}},
+         CELL_OWN,
+         1000000},
+        {"own five, opponent to move",
+         20,
+         20,
+         {{3, 5, CELL_OWN}, {4, 5, CELL_OWN}, {5, 5, CELL_OWN}, {6, 5, CELL_OWN}, {7, 5, CELL_OWN}},
+         CELL_OPPONENT,
+         -1000000},
+        {"opponent five",
+         20,
+         20,
+         {{0, 0, CELL_OPPONENT},
+          {1, 1, CELL_OPPONENT},
+          {2, 2, CELL_OPPONENT},
+          {3, 3, CELL_OPPONENT},
+          {4, 4, CELL_OPPONENT}},
+         CELL_OPPONENT,
+         1000000},
+    };
+    for (const TotalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        setup_board(c.width, c.height);
+        for (const Stone& s : c.stones) game.board[s.x][s.y] = s.value;
+        EXPECT_EQ(evaluate_position(c.side), c.expected);
+    }
+}
+
+// A call without changes maps the same total; taking the stones off restores the result.
+TEST_F(EvalPosition, FollowsTheBoardFromCallToCall) {
+    put_stones({{10, 10, CELL_OWN}});
+    EXPECT_EQ(evaluate_position(CELL_OWN), 76);
+    EXPECT_EQ(evaluate_position(CELL_OPPONENT), -76);
+    EXPECT_EQ(eval_saved_board, game.board);
+
+    put_stones({{10, 11, CELL_OWN}, {10, 12, CELL_OPPONENT}});
+    EXPECT_EQ(evaluate_position(CELL_OWN), 77);
+    put_stones({{10, 12, CELL_EMPTY}, {12, 12, CELL_OPPONENT}});
+    EXPECT_EQ(evaluate_position(CELL_OWN), 184);
+    put_stones({{10, 11, CELL_EMPTY}, {12, 12, CELL_EMPTY}});
+    EXPECT_EQ(evaluate_position(CELL_OPPONENT), -76);
+    EXPECT_EQ(eval_total, 76);
+}
+
+// Totals of exactly +-900000 are kept; one beyond is a won or lost position.
+TEST_F(EvalPosition, ResultBounds) {
+    struct BoundCase {
+        int64_t total;
+        int32_t side, expected;
+    };
+    const BoundCase cases[] = {
+        {900000, CELL_OWN, 900000},       {900000, CELL_OPPONENT, -900000},
+        {900001, CELL_OWN, 1000000},      {900001, CELL_OPPONENT, -1000000},
+        {-900000, CELL_OWN, -900000},     {-900000, CELL_OPPONENT, 900000},
+        {-900001, CELL_OWN, -1000000},    {-900001, CELL_OPPONENT, 1000000},
+        {40000000000, CELL_OWN, 1000000}, {-40000000000, CELL_OPPONENT, 1000000},
+    };
+    for (const BoundCase& c : cases) {
+        SCOPED_TRACE(c.total);
+        EXPECT_EQ(eval_result(c.total, c.side), c.expected);
+    }
+}
+
+// A full board of own stones holds 1152 fives, far past 32 bits.
+TEST_F(EvalPosition, ManyFivesDoNotOverflow) {
+    for (BoardColumn& column : game.board) column.fill(CELL_OWN);
+    EXPECT_EQ(evaluate_position(CELL_OWN), 1000000);
+    EXPECT_EQ(evaluate_position(CELL_OPPONENT), -1000000);
+    EXPECT_EQ(eval_total, int64_t{1152} * 19000000);
+    for (BoardColumn& column : game.board) column.fill(CELL_OPPONENT);
+    EXPECT_EQ(evaluate_position(CELL_OWN), -1000000);
+    EXPECT_EQ(eval_total, -int64_t{1152} * 19000000);
+}
+
+// A new size starts the count again: stones left outside the smaller board do not count, and
+// windows that fit only the larger one are counted when it comes back.
+TEST_F(EvalPosition, BoardSizeChange) {
+    put_stones({{15, 15, CELL_OWN}, {16, 16, CELL_OWN}, {3, 3, CELL_OPPONENT}});
+    EXPECT_EQ(evaluate_position(CELL_OWN), full_recount());
+    game.board_width = 10;
+    game.board_height = 8;
+    EXPECT_EQ(evaluate_position(CELL_OWN), -71);
+    put_stones({{5, 5, CELL_OWN}});
+    EXPECT_EQ(evaluate_position(CELL_OWN), full_recount());
+    game.board_width = 20;
+    game.board_height = 20;
+    const int64_t expected = full_recount();
+    EXPECT_EQ(evaluate_position(CELL_OWN), expected);
+    EXPECT_EQ(eval_total, expected);
+}
+
+// Random stones put and taken off, several per call, now and then a new board size: the
+// running total always equals a recount of every window.
+TEST_F(EvalPosition, IncrementalEqualsFullRecount) {
+    const int32_t values[] = {CELL_OWN, CELL_OPPONENT, CELL_OWN, CELL_OPPONENT, CELL_WINLINE};
+    for (uint32_t seed : {1u, 2u, 3u, 42u, 2024u}) {
+        SCOPED_TRACE(seed);
+        SetUp();
+        std::mt19937 rng(seed);
+        auto pick = [&rng](int32_t n) {
+            return std::uniform_int_distribution<int32_t>(0, n - 1)(rng);
+        };
+        for (int32_t call = 0; call < 400; ++call) {
+            if (pick(40) == 0) {
+                // Only the size changes; the cells stay, some now outside the board.
+                game.board_width = 5 + pick(16);
+                game.board_height = 5 + pick(16);
+            }
+            const int32_t changes = pick(5); // 0 .. 4 cells, often sharing windows
+            const int32_t cx = pick(game.board_width);
+            const int32_t cy = pick(game.board_height);
+            for (int32_t i = 0; i < changes; ++i) {
+                // Mostly near the previous change, so changed cells share windows.
+                const int32_t x = std::clamp(cx + pick(5) - 2, 0, game.board_width - 1);
+                const int32_t y = std::clamp(cy + pick(5) - 2, 0, game.board_height - 1);
+                int32_t& cell = game.board[x][y];
+                cell = cell == CELL_EMPTY || pick(3) == 0 ? values[pick(5)] : CELL_EMPTY;
+            }
+            const int32_t side = pick(2) == 0 ? CELL_OWN : CELL_OPPONENT;
+            const int64_t total = full_recount();
+            ASSERT_EQ(evaluate_position(side), eval_result(total, side)) << "call " << call;
+            ASSERT_EQ(eval_total, total) << "call " << call;
+        }
+    }
+}
+
+} // namespace
