@@ -1,2 +1,15 @@
-// Process entry of the brain.
-int main() { return 0; }
+// Process entry of the brain: start the worker, then answer the manager until the end.
+#include <cstdio>
+#include <cstdlib>
+
+#include "protocol/brain.h"
+#include "protocol/worker.h"
+
+int main() {
+    if (!start_brain_worker()) std::_Exit(1);
+    int status = run_command_loop();
+    // Leave at once: the worker may still be running (end of input) or waiting on its event,
+    // and nothing it uses may be torn down under it.
+    std::fflush(stdout);
+    std::_Exit(status);
+}

@@ -1,0 +1,57 @@
+// The worker thread that computes the engine's moves, and its handshake with the main thread.
+#include "protocol/worker.h"
+
+#include <system_error>
+#include <thread>
+
+#include "opening/opening.h"
+#include "protocol/game_state.h"
+#include "protocol/output.h"
+#include "search/decide_move.h"
+
+MoveSource move_source = decide_move;
+
+namespace {
+[[noreturn]] void brain_worker() {
+    for (;;) handle_move_request();
+}
+} // namespace
+
+bool start_brain_worker() {
+    event_init(game.start_event, false, false);
+    try {
+        // Never joined: the process ends under it.
+        std::thread(brain_worker).detach();
+    } catch (const std::system_error&) {
+        return false;
+    }
+    event_init(game.idle_event, true, true);
+    return true;
+}
+
+void handle_move_request() {
+    event_wait(game.start_event);
+    int32_t x = 0, y = 0;
+    if (!opening_move(x, y)) move_source(x, y);
+    // Whatever the source said, only a free cell on the board is played.
+    if (on_board(x, y) && game.board[x][y] == CELL_EMPTY) {
+        game.stone_count++;
+        game.board[x][y] = CELL_OWN;
+    } else {
+        print_line("ERROR my move [%d,%d]", x, y);
+    }
+    print_line("%d,%d", x, y);
+    event_set(game.idle_event);
+}
+
+void stop_and_wait() {
+    store_relaxed(game.stop_requested, 1);
+    event_wait(game.idle_event);
+}
+
+void start_move_request() {
+    // Idle is reset before the wake-up, so a following stop_and_wait waits for this move.
+    store_relaxed(game.stop_requested, 0);
+    event_reset(game.idle_event);
+    event_set(game.start_event);
+}

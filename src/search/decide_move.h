@@ -1,0 +1,7 @@
+// The engine's move decision: threat rules, then iterative deepening under a time budget.
+#pragma once
+
+#include <cstdint>
+
+// Sets x, y to the engine's move for the position on the board; returns its score.
+int32_t decide_move(int32_t& x, int32_t& y);
