@@ -1,0 +1,42 @@
+// Depth-limited negamax with alpha-beta pruning and the threat rules at every node.
+#pragma once
+
+#include <cstdint>
+
+#include "eval/ranking.h"
+
+constexpr int32_t MAX_CANDIDATES = 10;
+
+// Before candidate i, a node whose best score has reached entry i stops.
+extern const int32_t RANK_STOP_SCORES[MAX_CANDIDATES];
+
+// Value of the position for `player` to move, searched `depth` plies deep (forced replies to
+// fours not counted); fail-soft. The board is left as found.
+int32_t alpha_beta(int32_t player, int32_t depth, int32_t alpha, int32_t beta);
+
+// Candidate moves of a quiet node or of a node answering threes, at most MAX_CANDIDATES.
+struct CandidateList {
+    int32_t x[MAX_CANDIDATES];
+    int32_t y[MAX_CANDIDATES];
+    int32_t count;
+};
+
+// Outcome of the threat rules at a node.
+enum class ThreatRule {
+    OWN_FOUR,          // the player to move completes five
+    FORCED_REPLY,      // one answer to the opponent's four(s): reply_x, reply_y
+    DOUBLE_FOUR_LOSS,  // opponent fours without a common answer
+    OWN_THREE,         // the player to move makes an open four
+    DOUBLE_THREE_LOSS, // opponent threes, no common answer and no four to make
+    CANDIDATES,        // search the candidate list
+};
+
+struct ThreatVerdict {
+    ThreatRule rule;
+    int32_t reply_x, reply_y; // FORCED_REPLY: the cell; DOUBLE_FOUR_LOSS: first defence cell
+    bool several;             // more than one opponent four or three
+};
+
+// Applies the threat rules for `player` to move and fills the candidates when the search
+// must go on. `margin` is the search area's margin of the quiet node's rankings.
+ThreatVerdict apply_threat_rules(int32_t player, int32_t margin, CandidateList& candidates);

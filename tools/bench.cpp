@@ -1,0 +1,99 @@
+// Fixed-depth benchmark: runs the move decision over fixed positions, counting nodes and time.
+//
+//   ombrix-bench [DEPTH [FILE]]
+//
+// FILE holds one position a line, "W H x,y,c x,y,c ..." (c: 1 own, 2 opponent, 3 winline);
+// blank lines and lines starting with '#' are skipped. The caches of the threat finder and
+// the evaluation carry over from one position to the next, as in a game.
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "protocol/game_state.h"
+#include "protocol/output.h"
+#include "search/decide_move.h"
+#include "search/search_clock.h"
+
+namespace {
+
+constexpr int32_t DEFAULT_DEPTH = 8;
+
+std::string last_message; // the decision's last MESSAGE line, without its prefix
+
+void capture_message(const char* text, size_t length) {
+    std::string line(text, length);
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    if (line.rfind("MESSAGE ", 0) == 0) last_message = line.substr(8);
+}
+
+// Drops a trailing " S:<number>": the speed varies from run to run.
+std::string without_speed(const std::string& message) {
+    size_t at = message.rfind(" S:");
+    if (at == std::string::npos) return message;
+    return message.substr(0, at);
+}
+
+bool set_up_position(const std::string& line) {
+    std::istringstream in(line);
+    int32_t width = 0, height = 0;
+    if (!(in >> width >> height) || width < 1 || width > BOARD_CAPACITY || height < 1 ||
+        height > BOARD_CAPACITY)
+        return false;
+    for (BoardColumn& column : game.board) column.fill(CELL_EMPTY);
+    game.board_width = width;
+    game.board_height = height;
+    std::string stone;
+    while (in >> stone) {
+        int x, y, c;
+        if (std::sscanf(stone.c_str(), "%d,%d,%d", &x, &y, &c) != 3 || x < 0 || x >= width ||
+            y < 0 || y >= height || c < 1 || c > 3)
+            return false;
+        game.board[x][y] = c;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int32_t depth = argc > 1 ? std::atoi(argv[1]) : DEFAULT_DEPTH;
+    const char* path = argc > 2 ? argv[2] : OMBRIX_BENCH_DEFAULT_FILE;
+    std::ifstream file(path);
+    if (!file || depth < 1) {
+        std::fprintf(stderr, "usage: ombrix-bench [DEPTH [FILE]]\n");
+        return 2;
+    }
+    output_sink = capture_message;
+    search_max_depth = depth;
+
+    uint64_t total_nodes = 0;
+    auto start = std::chrono::steady_clock::now();
+    std::string line;
+    for (int line_number = 1; std::getline(file, line); ++line_number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find_first_not_of(" \t") == std::string::npos || line[0] == '#') continue;
+        if (!set_up_position(line)) {
+            std::fprintf(stderr, "%s:%d: bad position\n", path, line_number);
+            return 2;
+        }
+        store_relaxed(game.timeout_turn, 2147483647);
+        store_relaxed(game.time_left, 2147483647);
+        store_relaxed(game.stop_requested, 0);
+        last_message.clear();
+        int32_t x = 0, y = 0;
+        int32_t score = decide_move(x, y);
+        total_nodes += search_node_count;
+        std::string last = last_message.empty() ? "-" : without_speed(last_message);
+        std::printf("%d,%d %d %" PRIu32 " %s\n", x, y, score, search_node_count, last.c_str());
+    }
+    auto elapsed = std::chrono::steady_clock::now() - start;
+    int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+    std::printf("total_nodes %" PRIu64 " time_ms %" PRId64 " nps %" PRIu64 "\n", total_nodes, ms,
+                total_nodes * 1000 / static_cast<uint64_t>(ms > 0 ? ms : 1));
+    return 0;
+}
