@@ -44,7 +44,7 @@ bool set_up_position(const std::string& line) {
     if (!(in >> width >> height) || width < 1 || width > BOARD_CAPACITY || height < 1 ||
         height > BOARD_CAPACITY)
         return false;
-    for (BoardColumn& column : game.board) column.fill(CELL_EMPTY);
+    clear_board();
     game.board_width = width;
     game.board_height = height;
     std::string stone;
@@ -53,7 +53,7 @@ bool set_up_position(const std::string& line) {
         if (std::sscanf(stone.c_str(), "%d,%d,%d", &x, &y, &c) != 3 || x < 0 || x >= width ||
             y < 0 || y >= height || c < 1 || c > 3)
             return false;
-        game.board[x][y] = c;
+        set_cell(x, y, c);
     }
     return true;
 }

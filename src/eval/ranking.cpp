@@ -66,9 +66,9 @@ int32_t rank_write(const RankSlots<Capacity>& slots, int32_t* out_x, int32_t* ou
 template <int32_t Capacity, typename Score>
 void rank_score_cell(RankSlots<Capacity>& slots, int32_t x, int32_t y, int32_t side,
                      Score score_function) {
-    game.board[x][y] = side;
+    set_cell(x, y, side);
     const int32_t score = score_function(x, y, side);
-    game.board[x][y] = CELL_EMPTY;
+    set_cell(x, y, CELL_EMPTY);
     rank_offer(slots, x, y, score);
 }
 

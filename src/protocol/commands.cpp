@@ -14,7 +14,7 @@ namespace {
 // A new game: empty board of the given size, first stone next. Managers reuse one process for
 // many games, so stones of the previous game must not carry over.
 void new_game(int32_t width, int32_t height) {
-    for (BoardColumn& column : game.board) column.fill(CELL_EMPTY);
+    clear_board();
     game.board_width = width;
     game.board_height = height;
     game.stone_count = 1;
@@ -58,13 +58,13 @@ bool board_line(const char* line) {
     int32_t v[3];
     if (scan_numbers(line, "%d,%d,%d", v, 3) != 3 || !on_board(v[0], v[1])) return false;
     int32_t x = v[0], y = v[1];
-    int32_t& cell = game.board[x][y];
+    const int32_t cell = game.board[x][y];
     switch (v[2]) {
     case 1:
         if (cell != CELL_EMPTY) {
             print_line("ERROR my move [%d,%d]", x, y);
         } else {
-            cell = CELL_OWN;
+            set_cell(x, y, CELL_OWN);
             game.stone_count++;
         }
         return true;
@@ -72,7 +72,7 @@ bool board_line(const char* line) {
         if (cell != CELL_EMPTY) {
             print_line("ERROR opponents's move [%d,%d]", x, y);
         } else {
-            cell = CELL_OPPONENT;
+            set_cell(x, y, CELL_OPPONENT);
             game.stone_count++;
             game.last_opponent_x = x;
             game.last_opponent_y = y;
@@ -82,7 +82,7 @@ bool board_line(const char* line) {
         if (cell != CELL_EMPTY) {
             print_line("ERROR winning move [%d,%d]", x, y);
         } else {
-            cell = CELL_WINLINE;
+            set_cell(x, y, CELL_WINLINE);
         }
         return true;
     default:
@@ -145,7 +145,7 @@ bool command_turn(const char* parameter) {
         return true;
     }
     if (game.board[x][y] == CELL_EMPTY) {
-        game.board[x][y] = CELL_OPPONENT;
+        set_cell(x, y, CELL_OPPONENT);
         game.stone_count++;
         game.last_opponent_x = x;
         game.last_opponent_y = y;
@@ -164,7 +164,7 @@ bool command_play(const char* parameter) {
         return true;
     }
     if (game.board[x][y] == CELL_EMPTY) {
-        game.board[x][y] = CELL_OWN;
+        set_cell(x, y, CELL_OWN);
         game.stone_count++;
     } else {
         print_line("ERROR my move [%d,%d]", x, y);
@@ -205,7 +205,7 @@ bool command_takeback(const char* parameter) {
     ensure_board();
     int32_t x, y;
     if (read_cell(parameter, x, y) && game.board[x][y] != CELL_EMPTY) {
-        game.board[x][y] = CELL_EMPTY;
+        set_cell(x, y, CELL_EMPTY);
         print_line("OK");
     } else {
         print_line("ERROR bad coordinates");

@@ -3,7 +3,9 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
+#include <iterator>
 
 #include "platform/event.h"
 
@@ -21,10 +23,16 @@ constexpr int32_t CELL_WINLINE = 3; // from a BOARD line of kind 3: neither side
 using BoardColumn = std::array<int32_t, BOARD_CAPACITY>;
 using Board = std::array<BoardColumn, BOARD_CAPACITY>;
 
+// Every write to the board is journalled, so that the incremental consumers (threat finder,
+// evaluation, rankings) can visit just the cells written since they last looked.
+constexpr int32_t BOARD_JOURNAL_SIZE = 1024; // a power of two
+constexpr int32_t BOARD_CELLS = BOARD_CAPACITY * BOARD_CAPACITY;
+
 struct GameState {
     // Main thread while the worker is idle; worker during a move request (and the search's
-    // temporary stones).
-    Board board{};
+    // temporary stones). Written only through set_cell; everyone reads `board`.
+    Board board_storage{};
+    const Board& board = board_storage;
     int32_t board_width = 0; // 0: no size known yet
     int32_t board_height = 0;
     int32_t stone_count = 2; // number of the next stone of the game, counted from 1
@@ -42,6 +50,43 @@ struct GameState {
 };
 
 extern GameState game;
+
+// Cell indices (x * 20 + y) of the latest writes, and the number of writes ever made.
+// Same threads and ordering as the board itself.
+extern uint16_t board_journal[BOARD_JOURNAL_SIZE];
+extern uint64_t board_journal_count;
+
+// Writes one cell and journals the write.
+inline void set_cell(int32_t x, int32_t y, int32_t value) {
+    game.board_storage[x][y] = value;
+    board_journal[board_journal_count++ & (BOARD_JOURNAL_SIZE - 1)] =
+        static_cast<uint16_t>(x * BOARD_CAPACITY + y);
+}
+
+// Empties every cell that is not empty yet.
+void clear_board();
+
+// The cells written since a reader last looked, as a set in x-major order (bit x * 20 + y).
+struct ChangedCells {
+    uint64_t words[(BOARD_CELLS + 63) / 64];
+};
+
+// Fills `changed` with the cells written since `seen` and moves `seen` to now. When the
+// journal no longer holds them all, every cell is reported.
+void collect_board_changes(uint64_t& seen, ChangedCells& changed);
+
+// Marks every cell of the set, for a reader that must look at the whole board.
+void mark_all_cells(ChangedCells& changed);
+
+// Calls visit(x, y) for each cell of the set, x ascending, then y ascending.
+template <typename Visit> void for_each_changed_cell(const ChangedCells& changed, Visit visit) {
+    for (int32_t w = 0; w < static_cast<int32_t>(std::size(changed.words)); ++w) {
+        for (uint64_t bits = changed.words[w]; bits != 0; bits &= bits - 1) {
+            int32_t index = w * 64 + std::countr_zero(bits);
+            visit(index / BOARD_CAPACITY, index % BOARD_CAPACITY);
+        }
+    }
+}
 
 // True when (x, y) lies on the board of the current size.
 inline bool on_board(int32_t x, int32_t y) {

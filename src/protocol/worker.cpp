@@ -36,7 +36,7 @@ void handle_move_request() {
     // Whatever the source said, only a free cell on the board is played.
     if (on_board(x, y) && game.board[x][y] == CELL_EMPTY) {
         game.stone_count++;
-        game.board[x][y] = CELL_OWN;
+        set_cell(x, y, CELL_OWN);
     } else {
         print_line("ERROR my move [%d,%d]", x, y);
     }

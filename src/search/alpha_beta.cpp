@@ -135,10 +135,9 @@ int32_t alpha_beta(int32_t player, int32_t depth, int32_t alpha, int32_t beta) {
         return SCORE_DOUBLE_THREE_LOSS;
     case ThreatRule::FORCED_REPLY: {
         // The forced answer to a four costs no depth.
-        int32_t& cell = game.board[verdict.reply_x][verdict.reply_y];
-        cell = player;
+        set_cell(verdict.reply_x, verdict.reply_y, player);
         int32_t v = alpha_beta(opponent, depth, -beta, -alpha);
-        cell = CELL_EMPTY;
+        set_cell(verdict.reply_x, verdict.reply_y, CELL_EMPTY);
         return mate_step(v);
     }
     case ThreatRule::CANDIDATES:
@@ -150,10 +149,9 @@ int32_t alpha_beta(int32_t player, int32_t depth, int32_t alpha, int32_t beta) {
     int32_t best = SCORE_NO_MOVE;
     for (int32_t i = 0; i < candidates.count; ++i) {
         if (best >= RANK_STOP_SCORES[i]) break;
-        int32_t& cell = game.board[candidates.x[i]][candidates.y[i]];
-        cell = player;
+        set_cell(candidates.x[i], candidates.y[i], player);
         int32_t v = alpha_beta(opponent, child_depth, -beta, -alpha);
-        cell = CELL_EMPTY;
+        set_cell(candidates.x[i], candidates.y[i], CELL_EMPTY);
         if (search_time_is_up()) {
             store_relaxed(game.stop_requested, 1);
             return 0;

@@ -105,9 +105,9 @@ int32_t decide_move(int32_t& x, int32_t& y) {
         int32_t reordered_count = 0;
         for (int32_t i = 0; i < n; ++i) {
             int32_t cx = candidates.x[i], cy = candidates.y[i];
-            game.board[cx][cy] = CELL_OWN;
+            set_cell(cx, cy, CELL_OWN);
             int32_t v = alpha_beta(CELL_OPPONENT, remaining, SCORE_NO_MOVE, -best);
-            game.board[cx][cy] = CELL_EMPTY;
+            set_cell(cx, cy, CELL_EMPTY);
             int32_t s = mate_step(v);
 
             if (search_time_is_up()) {

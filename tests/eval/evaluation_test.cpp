@@ -102,7 +102,7 @@ TEST_F(EvalPosition, TotalsOfSmallPositions) {
         SCOPED_TRACE(c.name);
         SetUp();
         setup_board(c.width, c.height);
-        for (const Stone& s : c.stones) game.board[s.x][s.y] = s.value;
+        for (const Stone& s : c.stones) set_cell(s.x, s.y, s.value);
         EXPECT_EQ(evaluate_position(c.side), c.expected);
     }
 }
@@ -142,13 +142,18 @@ TEST_F(EvalPosition, ResultBounds) {
     }
 }
 
+void fill_board(int32_t value) {
+    for (int32_t x = 0; x < BOARD_CAPACITY; ++x)
+        for (int32_t y = 0; y < BOARD_CAPACITY; ++y) set_cell(x, y, value);
+}
+
 // A full board of own stones holds 1152 fives, far past 32 bits.
 TEST_F(EvalPosition, ManyFivesDoNotOverflow) {
-    for (BoardColumn& column : game.board) column.fill(CELL_OWN);
+    fill_board(CELL_OWN);
     EXPECT_EQ(evaluate_position(CELL_OWN), 1000000);
     EXPECT_EQ(evaluate_position(CELL_OPPONENT), -1000000);
     EXPECT_EQ(eval_total, int64_t{1152} * 19000000);
-    for (BoardColumn& column : game.board) column.fill(CELL_OPPONENT);
+    fill_board(CELL_OPPONENT);
     EXPECT_EQ(evaluate_position(CELL_OWN), -1000000);
     EXPECT_EQ(eval_total, -int64_t{1152} * 19000000);
 }
@@ -194,8 +199,8 @@ TEST_F(EvalPosition, IncrementalEqualsFullRecount) {
                 // Mostly near the previous change, so changed cells share windows.
                 const int32_t x = std::clamp(cx + pick(5) - 2, 0, game.board_width - 1);
                 const int32_t y = std::clamp(cy + pick(5) - 2, 0, game.board_height - 1);
-                int32_t& cell = game.board[x][y];
-                cell = cell == CELL_EMPTY || pick(3) == 0 ? values[pick(5)] : CELL_EMPTY;
+                const int32_t cell = game.board[x][y];
+                set_cell(x, y, cell == CELL_EMPTY || pick(3) == 0 ? values[pick(5)] : CELL_EMPTY);
             }
             const int32_t side = pick(2) == 0 ? CELL_OWN : CELL_OPPONENT;
             const int64_t total = full_recount();

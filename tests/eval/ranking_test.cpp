@@ -218,7 +218,7 @@ TEST_F(EvalRanking, SearchAreaCases) {
     for (const AreaCase& c : cases) {
         SCOPED_TRACE(c.name);
         setup_board(c.width, c.height);
-        for (const Stone& s : c.stones) game.board[s.x][s.y] = s.value;
+        for (const Stone& s : c.stones) set_cell(s.x, s.y, s.value);
         Output out;
         const int32_t count = board_cells(out, CELL_OWN, c.margin);
         const int32_t more =

@@ -9,7 +9,7 @@
 namespace {
 
 void put_all(const std::vector<Stone>& stones) {
-    for (const Stone& s : stones) game.board[s.x][s.y] = s.value;
+    for (const Stone& s : stones) set_cell(s.x, s.y, s.value);
 }
 
 struct WindowCase {

@@ -2,11 +2,11 @@
 #include "support/board_setup.h"
 
 void setup_board(int32_t width, int32_t height) {
-    for (auto& column : game.board) column.fill(CELL_EMPTY);
+    clear_board();
     game.board_width = width;
     game.board_height = height;
 }
 
 void put_stones(std::initializer_list<Stone> stones) {
-    for (const Stone& s : stones) game.board[s.x][s.y] = s.value;
+    for (const Stone& s : stones) set_cell(s.x, s.y, s.value);
 }

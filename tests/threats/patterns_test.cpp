@@ -99,7 +99,7 @@ class ThreatPatterns : public testing::TestWithParam<MatchCase> {};
 TEST_P(ThreatPatterns, MatchesWindow) {
     const MatchCase& c = GetParam();
     setup_board(c.width, c.height);
-    for (const Stone& s : c.stones) game.board[s.x][s.y] = s.value;
+    for (const Stone& s : c.stones) set_cell(s.x, s.y, s.value);
 
     PatternMatch m{};
     const bool matched = match_pattern(game.board, c.kind, c.index, c.start_x, c.start_y,

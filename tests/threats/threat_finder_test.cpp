@@ -118,7 +118,7 @@ TEST_F(ThreatFinder, OrderAfterStonePutAndTakenOff) {
     put_stones({{5, 7, OWN}, {6, 7, OWN}, {7, 7, OWN}, {10, 3, OWN}, {10, 4, OWN}, {10, 5, OWN}});
     for (size_t k = 0; k < steps.size(); ++k) {
         SCOPED_TRACE("step " + std::to_string(k));
-        if (k > 0) game.board[steps[k].x][steps[k].y] = steps[k].value;
+        if (k > 0) set_cell(steps[k].x, steps[k].y, steps[k].value);
         EXPECT_EQ(ids(threats(OWN, THREAT_THREE, 0)), steps[k].expected);
     }
 }
@@ -246,20 +246,20 @@ TEST_F(ThreatFinder, IncrementalMatchesFullScanAndOrderRule) {
         const int32_t density = below(45);
         for (int32_t x = 0; x < game.board_width; ++x)
             for (int32_t y = 0; y < game.board_height; ++y)
-                if (below(100) < density) game.board[x][y] = random_value();
+                if (below(100) < density) set_cell(x, y, random_value());
 
         std::vector<std::pair<int32_t, int32_t>> placed;
         for (int32_t step = 0; step < 30; ++step) {
             if (step > 0) {
                 const int32_t x = below(game.board_width), y = below(game.board_height);
                 if (!placed.empty() && below(3) == 0) {
-                    game.board[placed.back().first][placed.back().second] = CELL_EMPTY;
+                    set_cell(placed.back().first, placed.back().second, CELL_EMPTY);
                     placed.pop_back();
                 } else if (game.board[x][y] == CELL_EMPTY) {
-                    game.board[x][y] = random_value();
+                    set_cell(x, y, random_value());
                     placed.emplace_back(x, y);
                 } else {
-                    game.board[x][y] = CELL_EMPTY;
+                    set_cell(x, y, CELL_EMPTY);
                 }
             }
             for (int32_t slot = 0; slot < 8; ++slot) {
@@ -284,10 +284,10 @@ TEST_F(ThreatFinder, CrowdedBoardKeepsEveryRecord) {
     setup_board(20, 20);
     for (int32_t x = 0; x < 20; ++x)
         for (int32_t y = 0; y < 20; ++y)
-            if ((x + 2 * y) % 5 >= 2) game.board[x][y] = OWN; // three stones in every five
+            if ((x + 2 * y) % 5 >= 2) set_cell(x, y, OWN); // three stones in every five
 
     for (int32_t step = 0; step < 2; ++step) {
-        if (step == 1) game.board[10][10] = OPP;
+        if (step == 1) set_cell(10, 10, OPP);
         const ThreatList list = threats(OWN, THREAT_FOUR, 1);
         EXPECT_GT(list.size(), static_cast<size_t>(THREAT_LIST_CAPACITY));
         EXPECT_TRUE(same_lists(sorted_by_id(list), full_scan(OWN, THREAT_FOUR, 1)));
