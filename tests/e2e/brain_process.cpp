@@ -4,8 +4,11 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -35,11 +38,40 @@ bool read_more(BrainProcess& brain, int64_t deadline) {
     }
 }
 
+// The words of the command that runs `path`: the replacement named by the environment for the
+// brain and the bench, else the path itself.
+std::vector<std::string> command_for(const std::string& path) {
+    const char* replacement = nullptr;
+    if (path == OMBRIX_BRAIN) replacement = std::getenv("OMBRIX_BRAIN_COMMAND");
+    if (path == OMBRIX_BENCH) replacement = std::getenv("OMBRIX_BENCH_COMMAND");
+    if (replacement == nullptr || *replacement == '\0') return {path};
+    std::vector<std::string> words;
+    std::istringstream in(replacement);
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+// Turns every CR LF into LF.
+std::string drop_crs(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+    return out;
+}
+
 } // namespace
+
+bool brain_writes_crlf() {
+    const char* line_end = std::getenv("OMBRIX_LINE_END");
+    return line_end != nullptr && std::strcmp(line_end, "crlf") == 0;
+}
 
 bool brain_start(BrainProcess& brain, const std::string& path,
                  const std::vector<std::string>& args) {
     std::signal(SIGPIPE, SIG_IGN);
+    std::vector<std::string> command = command_for(path);
+    command.insert(command.end(), args.begin(), args.end());
     int in_pipe[2], out_pipe[2];
     if (pipe(in_pipe) != 0) return false;
     if (pipe(out_pipe) != 0) return false;
@@ -53,10 +85,9 @@ bool brain_start(BrainProcess& brain, const std::string& path,
         close(in_pipe[1]);
         close(out_pipe[0]);
         std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(path.c_str()));
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
         argv.push_back(nullptr);
-        execv(path.c_str(), argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(in_pipe[0]);
@@ -67,6 +98,7 @@ bool brain_start(BrainProcess& brain, const std::string& path,
     brain.to_child = in_pipe[1];
     brain.from_child = out_pipe[0];
     brain.pending.clear();
+    brain.crlf = brain_writes_crlf();
     return true;
 }
 
@@ -92,6 +124,7 @@ bool brain_read_line(BrainProcess& brain, std::string& line, int timeout_ms) {
         if (end != std::string::npos) {
             line = brain.pending.substr(0, end);
             brain.pending.erase(0, end + 1);
+            if (brain.crlf && !line.empty() && line.back() == '\r') line.pop_back();
             return true;
         }
         if (!read_more(brain, deadline)) return false;
@@ -99,6 +132,12 @@ bool brain_read_line(BrainProcess& brain, std::string& line, int timeout_ms) {
 }
 
 bool brain_read_rest(BrainProcess& brain, std::string& rest, int timeout_ms) {
+    bool ended = brain_read_raw(brain, rest, timeout_ms);
+    if (brain.crlf) rest = drop_crs(rest);
+    return ended;
+}
+
+bool brain_read_raw(BrainProcess& brain, std::string& rest, int timeout_ms) {
     int64_t deadline = now_ms() + timeout_ms;
     while (read_more(brain, deadline)) {
     }
