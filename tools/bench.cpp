@@ -2,6 +2,8 @@
 //
 //   ombrix-bench [DEPTH [FILE]]
 //
+// ombrix-bench-reference is the same tool on the straightforward threat finder, rankings and
+// evaluation: the baseline that the fast forms are measured against.
 // FILE holds one position a line, "W H x,y,c x,y,c ..." (c: 1 own, 2 opponent, 3 winline);
 // blank lines and lines starting with '#' are skipped. The caches of the threat finder and
 // the evaluation carry over from one position to the next, as in a game.
@@ -14,10 +16,13 @@
 #include <sstream>
 #include <string>
 
+#include "eval/window_codes.h"
 #include "protocol/game_state.h"
 #include "protocol/output.h"
 #include "search/decide_move.h"
+#include "search/search_backend.h"
 #include "search/search_clock.h"
+#include "threats/threat_tables.h"
 
 namespace {
 
@@ -68,7 +73,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: ombrix-bench [DEPTH [FILE]]\n");
         return 2;
     }
+    init_window_tables();
+    init_threat_tables();
     output_sink = capture_message;
+#ifdef OMBRIX_BENCH_REFERENCE
+    search_backend = REFERENCE_BACKEND; // the straightforward forms, for comparison
+#endif
     search_max_depth = depth;
 
     uint64_t total_nodes = 0;

@@ -4,7 +4,11 @@
 #include <algorithm>
 
 #include "eval/window.h"
+#include "eval/window_codes.h"
+#include "threats/direction.h"
+
 #include "protocol/game_state.h"
+#include <cassert>
 
 namespace {
 
@@ -62,14 +66,109 @@ int32_t rank_write(const RankSlots<Capacity>& slots, int32_t* out_x, int32_t* ou
     return slots.filled;
 }
 
-// Puts `side`'s stone on the empty cell for the scoring and takes it off again.
-template <int32_t Capacity, typename Score>
-void rank_score_cell(RankSlots<Capacity>& slots, int32_t x, int32_t y, int32_t side,
-                     Score score_function) {
+// The rankings' own view of the board, brought up to date from the write journal at every
+// call. For each cell and each (side, weight table) it keeps the score that a stone of that
+// side would get there, as the sum of what the stone adds to each window through the cell;
+// a write changes only the windows through the written cell, so only the cells of those
+// windows have their scores adjusted.
+struct RankingView {
+    Board saved_board{};
+    int32_t cell_scores[BOARD_CAPACITY][BOARD_CAPACITY][SCORE_KINDS]{};
+    // Non-empty cells per column and per row, for the bounding box of the stones.
+    int32_t column_stones[BOARD_CAPACITY]{};
+    int32_t row_stones[BOARD_CAPACITY]{};
+    int32_t width = 0;
+    int32_t height = 0;
+    uint64_t journal_seen = 0;
+};
+
+RankingView view;
+
+// Moves the view's cell (x, y) to `value`.
+void view_update_cell(int32_t x, int32_t y, int32_t value) {
+    const int32_t old_value = view.saved_board[x][y];
+    view.saved_board[x][y] = value;
+    const int32_t occupied = (value != CELL_EMPTY) - (old_value != CELL_EMPTY);
+    view.column_stones[x] += occupied;
+    view.row_stones[y] += occupied;
+    const int32_t old_class = CELL_CLASS[old_value];
+    const int32_t new_class = CELL_CLASS[value];
+    if (old_class == new_class) return; // empty and winline weigh alike in every window
+    constexpr int32_t end = WINDOW_LENGTH - 1;
+    for (int32_t d = 0; d < LINE_DIRECTIONS; ++d) {
+        const int32_t dx = DIRECTION_DX[d];
+        const int32_t dy = DIRECTION_DY[d];
+        for (int32_t place = 0; place < WINDOW_LENGTH; ++place) {
+            const int32_t sx = x - place * dx;
+            const int32_t sy = y - place * dy;
+            if (!on_board(sx, sy) || !on_board(sx + end * dx, sy + end * dy)) continue;
+            const int32_t after = window_code(view.saved_board, sx, sy, dx, dy);
+            const int32_t before = after + (old_class - new_class) * WINDOW_POWERS[place];
+            for (int32_t t = 0; t < WINDOW_LENGTH; ++t) {
+                int32_t* scores = view.cell_scores[sx + t * dx][sy + t * dy];
+                const int32_t* gain_after = WINDOW_CELL_GAIN[after][t];
+                const int32_t* gain_before = WINDOW_CELL_GAIN[before][t];
+                for (int32_t k = 0; k < SCORE_KINDS; ++k)
+                    scores[k] += gain_after[k] - gain_before[k];
+            }
+        }
+    }
+}
+
+// An empty board of the given size: every cell scores what a stone adds to the empty
+// windows through it.
+void view_reset(int32_t width, int32_t height) {
+    view = RankingView{};
+    view.width = width;
+    view.height = height;
+    constexpr int32_t end = WINDOW_LENGTH - 1;
+    for (int32_t x = 0; x < width; ++x) {
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t d = 0; d < LINE_DIRECTIONS; ++d) {
+                const int32_t dx = DIRECTION_DX[d], dy = DIRECTION_DY[d];
+                if (!on_board(x + end * dx, y + end * dy)) continue;
+                for (int32_t t = 0; t < WINDOW_LENGTH; ++t)
+                    for (int32_t k = 0; k < SCORE_KINDS; ++k)
+                        view.cell_scores[x + t * dx][y + t * dy][k] += WINDOW_CELL_GAIN[0][t][k];
+            }
+        }
+    }
+}
+
+// Brings the view up to the live board.
+void view_sync() {
+    ChangedCells changed;
+    if (view.width != game.board_width || view.height != game.board_height) {
+        // Another size has other windows: count again from an empty board.
+        view_reset(game.board_width, game.board_height);
+        mark_all_cells(changed);
+        view.journal_seen = board_journal_count;
+    } else {
+        collect_board_changes(view.journal_seen, changed);
+    }
+    for_each_changed_cell(changed, [](int32_t x, int32_t y) {
+        if (x < view.width && y < view.height && game.board[x][y] != view.saved_board[x][y])
+            view_update_cell(x, y, game.board[x][y]);
+    });
+#ifdef OMBRIX_CROSS_CHECKS
+    for (int32_t x = 0; x < view.width; ++x)
+        for (int32_t y = 0; y < view.height; ++y)
+            assert(view.saved_board[x][y] == game.board[x][y]);
+#endif
+}
+
+// The score of `side`'s stone on the empty cell (x, y), with or without the defence weights.
+inline int32_t view_score(int32_t x, int32_t y, int32_t side, bool defence) {
+    const int32_t score = view.cell_scores[x][y][score_kind(side, defence)];
+#ifdef OMBRIX_CROSS_CHECKS
+    // The kept score must be what scoring the cell window by window gives. The view is in
+    // step with the board here, and these two writes leave the board as it was.
     set_cell(x, y, side);
-    const int32_t score = score_function(x, y, side);
+    assert(score == (defence ? score_cell_defence(x, y, side) : score_cell(x, y, side)));
     set_cell(x, y, CELL_EMPTY);
-    rank_offer(slots, x, y, score);
+    view.journal_seen = board_journal_count;
+#endif
+    return score;
 }
 
 // The bounding box of every non-empty cell widened by `margin`: `margin` cells before the
@@ -79,14 +178,14 @@ SearchArea search_area(int32_t margin) {
     int32_t min_x = game.board_width, max_x = 0;
     int32_t min_y = game.board_height, max_y = 0;
     for (int32_t x = 0; x < game.board_width; ++x) {
-        const BoardColumn& column = game.board[x];
-        for (int32_t y = 0; y < game.board_height; ++y) {
-            if (column[y] == CELL_EMPTY) continue;
-            min_x = std::min(min_x, x);
-            max_x = std::max(max_x, x);
-            min_y = std::min(min_y, y);
-            max_y = std::max(max_y, y);
-        }
+        if (view.column_stones[x] == 0) continue;
+        min_x = std::min(min_x, x);
+        max_x = x;
+    }
+    for (int32_t y = 0; y < game.board_height; ++y) {
+        if (view.row_stones[y] == 0) continue;
+        min_y = std::min(min_y, y);
+        max_y = y;
     }
     return {std::max(0, min_x - margin), std::min(game.board_width, max_x + margin),
             std::max(0, min_y - margin), std::min(game.board_height, max_y + margin)};
@@ -95,12 +194,13 @@ SearchArea search_area(int32_t margin) {
 } // namespace
 
 int32_t rank_board_cells(int32_t* out_x, int32_t* out_y, int32_t side, int32_t margin) {
+    view_sync();
     rank_reset(board_slots);
     const SearchArea area = search_area(margin);
     for (int32_t x = area.x_begin; x < area.x_end; ++x) {
         for (int32_t y = area.y_begin; y < area.y_end; ++y) {
             if (game.board[x][y] != CELL_EMPTY) continue;
-            rank_score_cell(board_slots, x, y, side, score_cell);
+            rank_offer(board_slots, x, y, view_score(x, y, side, false));
         }
     }
     return rank_write(board_slots, out_x, out_y);
@@ -109,6 +209,7 @@ int32_t rank_board_cells(int32_t* out_x, int32_t* out_y, int32_t side, int32_t m
 int32_t rank_complementary_cells(int32_t* out_x, int32_t* out_y, int32_t side,
                                  const int32_t* excluded_x, const int32_t* excluded_y,
                                  int32_t excluded_count, int32_t margin) {
+    view_sync();
     rank_reset(complement_slots);
     const SearchArea area = search_area(margin);
     // Only the area is read, so only the area needs clearing; stale marks elsewhere are
@@ -121,7 +222,7 @@ int32_t rank_complementary_cells(int32_t* out_x, int32_t* out_y, int32_t side,
     for (int32_t x = area.x_begin; x < area.x_end; ++x) {
         for (int32_t y = area.y_begin; y < area.y_end; ++y) {
             if (game.board[x][y] != CELL_EMPTY || excluded_cells[x][y]) continue;
-            rank_score_cell(complement_slots, x, y, side, score_cell_defence);
+            rank_offer(complement_slots, x, y, view_score(x, y, side, true));
         }
     }
     return rank_write(complement_slots, out_x, out_y);
@@ -129,11 +230,12 @@ int32_t rank_complementary_cells(int32_t* out_x, int32_t* out_y, int32_t side,
 
 int32_t rank_listed_cells(int32_t* out_x, int32_t* out_y, int32_t side, const int32_t* in_x,
                           const int32_t* in_y, int32_t in_count) {
+    view_sync();
     rank_reset(list_slots);
     // A repeated cell is scored and entered once for each time it is listed.
     for (int32_t i = 0; i < in_count; ++i) {
         if (game.board[in_x[i]][in_y[i]] != CELL_EMPTY) continue;
-        rank_score_cell(list_slots, in_x[i], in_y[i], side, score_cell);
+        rank_offer(list_slots, in_x[i], in_y[i], view_score(in_x[i], in_y[i], side, false));
     }
     return rank_write(list_slots, out_x, out_y);
 }

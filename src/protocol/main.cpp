@@ -2,10 +2,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "eval/window_codes.h"
 #include "protocol/brain.h"
 #include "protocol/worker.h"
+#include "threats/threat_tables.h"
 
 int main() {
+    init_window_tables();
+    init_threat_tables();
     if (!start_brain_worker()) std::_Exit(1);
     int status = run_command_loop();
     // Leave at once: the worker may still be running (end of input) or waiting on its event,

@@ -7,6 +7,7 @@
 #include "eval/evaluation.h"
 #include "protocol/game_state.h"
 #include "search/score.h"
+#include "search/search_backend.h"
 #include "search/search_clock.h"
 #include "threats/threat_finder.h"
 #include "threats/threat_lists.h"
@@ -31,7 +32,7 @@ int32_t common_y[MAX_DEFENCE_CELLS];
 
 // Appends the make cells of the player's four-making moves to the cell list.
 void append_four_makers(int32_t player) {
-    find_threats(four_maker_scratch, player, THREAT_FOUR, 1);
+    search_backend.find_threats(four_maker_scratch, player, THREAT_FOUR, 1);
     for (const ThreatRecord& record : four_maker_scratch) {
         cells_x.push_back(record.make_x);
         cells_y.push_back(record.make_y);
@@ -39,7 +40,8 @@ void append_four_makers(int32_t player) {
 }
 
 int32_t rank_cell_list(int32_t player, CandidateList& candidates) {
-    candidates.count = rank_listed_cells(candidates.x, candidates.y, player, cells_x.data(),
+    candidates.count =
+        search_backend.rank_listed_cells(candidates.x, candidates.y, player, cells_x.data(),
                                          cells_y.data(), static_cast<int32_t>(cells_x.size()));
     return candidates.count;
 }
@@ -52,13 +54,13 @@ ThreatVerdict apply_threat_rules(int32_t player, int32_t margin, CandidateList& 
     ThreatList& threats = threat_scratch;
 
     // 1. Own fours: five next move.
-    find_threats(threats, player, THREAT_FOUR, 0);
+    search_backend.find_threats(threats, player, THREAT_FOUR, 0);
     if (!threats.empty()) {
         return {ThreatRule::OWN_FOUR, threats[0].gain_x, threats[0].gain_y, false};
     }
 
     // 2. Opponent fours: one forced answer, or none.
-    find_threats(threats, opponent, THREAT_FOUR, 0);
+    search_backend.find_threats(threats, opponent, THREAT_FOUR, 0);
     if (threats.size() >= 2) {
         int32_t count = 0;
         int32_t n = static_cast<int32_t>(threats.size());
@@ -72,13 +74,13 @@ ThreatVerdict apply_threat_rules(int32_t player, int32_t margin, CandidateList& 
     }
 
     // 3. Own threes: an open four next move.
-    find_threats(threats, player, THREAT_THREE, 0);
+    search_backend.find_threats(threats, player, THREAT_THREE, 0);
     if (!threats.empty()) {
         return {ThreatRule::OWN_THREE, threats[0].gain_x, threats[0].gain_y, false};
     }
 
     // 4. Opponent threes: only their answers and our own four-making moves are candidates.
-    find_threats(threats, opponent, THREAT_THREE, 0);
+    search_backend.find_threats(threats, opponent, THREAT_THREE, 0);
     cells_x.clear();
     cells_y.clear();
     if (threats.size() >= 2) {
@@ -109,17 +111,18 @@ ThreatVerdict apply_threat_rules(int32_t player, int32_t margin, CandidateList& 
     }
 
     // Quiet node: the best board cells, then the best blocking cells among the rest.
-    int32_t board_count = rank_board_cells(candidates.x, candidates.y, player, margin);
-    int32_t extra =
-        rank_complementary_cells(candidates.x + board_count, candidates.y + board_count, player,
-                                 candidates.x, candidates.y, board_count, margin);
+    int32_t board_count =
+        search_backend.rank_board_cells(candidates.x, candidates.y, player, margin);
+    int32_t extra = search_backend.rank_complementary_cells(
+        candidates.x + board_count, candidates.y + board_count, player, candidates.x, candidates.y,
+        board_count, margin);
     candidates.count = board_count + extra;
     return verdict;
 }
 
 int32_t alpha_beta(int32_t player, int32_t depth, int32_t alpha, int32_t beta) {
     search_node_count++;
-    if (depth <= 0) return evaluate_position(player);
+    if (depth <= 0) return search_backend.evaluate_position(player);
     int32_t opponent = CELL_OWN + CELL_OPPONENT - player;
 
     CandidateList candidates;

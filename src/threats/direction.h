@@ -14,17 +14,31 @@ constexpr int32_t DIRECTION_DY[DIRECTION_COUNT] = {-1, -1, -1, 0, 1, 1, 1, 0};
 // Moves x `distance` cells along `direction`; other direction values leave it as it is.
 inline int32_t step_x(int32_t v, int32_t direction, int32_t distance) {
     switch (direction) {
-    case 0: case 6: case 7: return v - distance;
-    case 2: case 3: case 4: return v + distance;
-    default: return v;
+    case 0:
+    case 6:
+    case 7:
+        return v - distance;
+    case 2:
+    case 3:
+    case 4:
+        return v + distance;
+    default:
+        return v;
     }
 }
 
 // Moves y `distance` cells along `direction`; other direction values leave it as it is.
 inline int32_t step_y(int32_t v, int32_t direction, int32_t distance) {
     switch (direction) {
-    case 0: case 1: case 2: return v - distance;
-    case 4: case 5: case 6: return v + distance;
-    default: return v;
+    case 0:
+    case 1:
+    case 2:
+        return v - distance;
+    case 4:
+    case 5:
+    case 6:
+        return v + distance;
+    default:
+        return v;
     }
 }

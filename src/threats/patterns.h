@@ -27,6 +27,5 @@ struct PatternMatch {
 
 // Matches pattern `index` of `kind` from (start_x, start_y) along `direction` on `grid`
 // for `side`, positions tested against the current board size.
-bool match_pattern(const Board& grid, int32_t kind, int32_t index, int32_t start_x,
-                   int32_t start_y, int32_t direction, int32_t side, int32_t lookahead,
-                   PatternMatch& match);
+bool match_pattern(const Board& grid, int32_t kind, int32_t index, int32_t start_x, int32_t start_y,
+                   int32_t direction, int32_t side, int32_t lookahead, PatternMatch& match);

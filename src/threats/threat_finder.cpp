@@ -2,23 +2,58 @@
 #include "threats/threat_finder.h"
 
 #include <cassert>
-#include <cstring>
 
 #include "threats/direction.h"
+#include "threats/line_codes.h"
+#include "threats/threat_tables.h"
 
 #ifdef OMBRIX_CROSS_CHECKS
-#include <algorithm>
+#include "threats/threat_finder_reference.h"
 #endif
 
 namespace {
 
 // One slot per (side, kind, lookahead): the board at its last call and what that call returned.
+// The live board as packed lines for each side, brought up to date from the write journal
+// at every call.
+struct LiveLines {
+    SideLines lines[2];
+    int32_t width = -1;
+    int32_t height = -1;
+    uint64_t journal_seen = 0;
+};
+
+LiveLines live;
+
+void sync_live_lines() {
+    ChangedCells changed;
+    if (live.width != game.board_width || live.height != game.board_height) {
+        live.width = game.board_width;
+        live.height = game.board_height;
+        for (SideLines& lines : live.lines) empty_lines(lines, live.width, live.height);
+        mark_all_cells(changed);
+        live.journal_seen = board_journal_count;
+    } else {
+        collect_board_changes(live.journal_seen, changed);
+    }
+    for_each_changed_cell(changed, [](int32_t x, int32_t y) {
+        if (x >= live.width || y >= live.height) return;
+        const int32_t value = game.board[x][y];
+        for (int32_t side = 0; side < 2; ++side)
+            set_line_cell(live.lines[side], x, y, LINE_CLASS[side][value]);
+    });
+}
+
+// One slot per (side, kind, lookahead): the board at its last call (also as the side's
+// lines) and what that call returned.
 struct ThreatCacheSlot {
     Board saved_board{};
+    SideLines saved_lines;
     ThreatList cached_records;
     // Sizes of the last call: the saved board only means something for the same size.
     int32_t width = 0;
     int32_t height = 0;
+    uint64_t journal_seen = 0; // how far the board's write journal has been read
 };
 
 constexpr int32_t CACHE_SLOTS = 8;
@@ -26,36 +61,71 @@ constexpr int32_t CACHE_SLOTS = 8;
 constexpr int32_t MARK_GRID = 40;
 
 ThreatCacheSlot threat_cache[CACHE_SLOTS];
-// Bit d set: the window at this start in direction d was already matched in this call.
-uint8_t window_marks[MARK_GRID][MARK_GRID];
+// With several changed cells a window can be reached twice; it is visited once per call,
+// marked with the call's number so that nothing needs clearing between calls.
+uint32_t window_marks[LINE_DIRECTIONS][MARK_GRID][MARK_GRID];
+uint32_t call_number = 0;
 // Matches of the visited windows on the live board and on the slot's saved board. Static so
 // that, once their capacity has grown, a call allocates nothing.
 ThreatList new_list;
 ThreatList old_list;
+// The changed cells of the current call.
+int32_t changed_x[BOARD_CELLS];
+int32_t changed_y[BOARD_CELLS];
 
-ThreatRecord record_from_match(const PatternMatch& m, int32_t kind, int32_t id) {
-    ThreatRecord r{};
-    r.make_x = m.make_x;
-    r.make_y = m.make_y;
-    r.gain_x = m.gain_x;
-    r.gain_y = m.gain_y;
-    for (int32_t j = 0; j < m.defence_count; ++j) {
-        r.defence_x[j] = m.defence_x[j];
-        r.defence_y[j] = m.defence_y[j];
+// Appends the records of every pattern that the table entry says matches the window.
+void append_matches(uint32_t entry, int32_t kind, int32_t lookahead, int32_t d, int32_t sx,
+                    int32_t sy, ThreatList& list) {
+    const int32_t dx = DIRECTION_DX[d], dy = DIRECTION_DY[d];
+    for (uint32_t mask = entry_mask(entry); mask != 0; mask &= mask - 1) {
+        const int32_t i = std::countr_zero(mask);
+        const PatternShape& shape = PATTERN_SHAPES[kind][i];
+        ThreatRecord& r = list.emplace_back();
+        const int32_t make = entry_make(entry, i);
+        r.make_x = make == NO_MAKE ? -1 : sx + make * dx;
+        r.make_y = make == NO_MAKE ? -1 : sy + make * dy;
+        r.gain_x = sx + shape.gain * dx;
+        r.gain_y = sy + shape.gain * dy;
+        for (int32_t j = 0; j < MAX_DEFENCE_CELLS; ++j) {
+            const bool used = j < shape.defence_count;
+            r.defence_x[j] = used ? sx + shape.defence[j] * dx : 0;
+            r.defence_y[j] = used ? sy + shape.defence[j] * dy : 0;
+        }
+        r.defence_count = shape.defence_count;
+        r.kind = kind;
+        r.threat_id = threat_id(i, lookahead, kind, d, sx, sy);
     }
-    r.defence_count = m.defence_count;
-    r.kind = kind;
-    r.threat_id = id;
-    return r;
 }
 
-// Appends one record per pattern of `kind` that matches the window, in pattern order.
-void match_window(const Board& grid, int32_t kind, int32_t sx, int32_t sy, int32_t d, int32_t side,
-                  int32_t lookahead, ThreatList& list) {
-    PatternMatch m;
-    for (int32_t i = 0; i < PATTERN_COUNT[kind]; ++i) {
-        if (match_pattern(grid, kind, i, sx, sy, d, side, lookahead, m))
-            list.push_back(record_from_match(m, kind, threat_id(i, lookahead, kind, d, sx, sy)));
+// Matches every window around the changed cell (x, y) on both boards: the windows from
+// 1 - L to L - 1 steps along each direction. `marked`: other changed cells may reach the
+// same windows, so each is visited once per call.
+void visit_windows_around(const ThreatCacheSlot& slot, int32_t x, int32_t y, int32_t side,
+                          int32_t kind, int32_t lookahead, bool marked) {
+    const int32_t length = PATTERN_LENGTH[kind];
+    const uint32_t* table = THREAT_TABLE[kind][lookahead];
+    for (int32_t d = 0; d < LINE_DIRECTIONS; ++d) {
+        const int32_t line = line_of(d, x, y);
+        const LineCode live_line = live.lines[side - 1][d][line];
+        const LineCode saved_line = slot.saved_lines[d][line];
+        // The windows from 1 - L to L - 1 steps span 3L - 2 cells: 38 bits, one 64-bit word.
+        const int32_t first = 2 * (place_on_line(d, x, y) + 1 - length + LINE_BIAS[d]);
+        uint64_t live_run = static_cast<uint64_t>(live_line >> first);
+        uint64_t saved_run = static_cast<uint64_t>(saved_line >> first);
+        const uint32_t mask = (1u << (2 * length)) - 1;
+        const int32_t dx = DIRECTION_DX[d], dy = DIRECTION_DY[d];
+        for (int32_t n = 1 - length; n <= length - 1; ++n, live_run >>= 2, saved_run >>= 2) {
+            const int32_t sx = x + n * dx, sy = y + n * dy;
+            if (marked) {
+                uint32_t& mark = window_marks[d][sx + length - 1][sy + length - 1];
+                if (mark == call_number) continue;
+                mark = call_number;
+            }
+            const uint32_t live_entry = table[static_cast<uint32_t>(live_run) & mask];
+            const uint32_t saved_entry = table[static_cast<uint32_t>(saved_run) & mask];
+            if (live_entry & 31) append_matches(live_entry, kind, lookahead, d, sx, sy, new_list);
+            if (saved_entry & 31) append_matches(saved_entry, kind, lookahead, d, sx, sy, old_list);
+        }
     }
 }
 
@@ -65,89 +135,78 @@ bool id_in_list(const ThreatList& list, int32_t id) {
     return false;
 }
 
-#ifdef OMBRIX_CROSS_CHECKS
-// Recomputes the list from every window of the board and compares it, as a set, with `list`.
-bool agrees_with_full_scan(const ThreatList& list, int32_t side, int32_t kind, int32_t lookahead) {
-    const int32_t len = PATTERN_LENGTH[kind];
-    ThreatList full;
-    for (int32_t sx = 1 - len; sx <= game.board_width + len - 2; ++sx)
-        for (int32_t sy = 1 - len; sy <= game.board_height + len - 2; ++sy)
-            for (int32_t d = 0; d < LINE_DIRECTIONS; ++d)
-                match_window(game.board, kind, sx, sy, d, side, lookahead, full);
-    if (full.size() != list.size()) return false;
-    ThreatList sorted = list;
-    auto by_id = [](const ThreatRecord& a, const ThreatRecord& b) {
-        return a.threat_id < b.threat_id;
-    };
-    std::sort(full.begin(), full.end(), by_id);
-    std::sort(sorted.begin(), sorted.end(), by_id);
-    for (size_t k = 0; k < full.size(); ++k) {
-        const ThreatRecord& a = full[k];
-        const ThreatRecord& b = sorted[k];
-        if (a.threat_id != b.threat_id || a.make_x != b.make_x || a.make_y != b.make_y ||
-            a.gain_x != b.gain_x || a.gain_y != b.gain_y || a.defence_count != b.defence_count ||
-            a.kind != b.kind)
-            return false;
-        for (int32_t j = 0; j < a.defence_count; ++j)
-            if (a.defence_x[j] != b.defence_x[j] || a.defence_y[j] != b.defence_y[j]) return false;
-    }
-    return true;
-}
-#endif
-
 } // namespace
 
 void find_threats(ThreatList& out_list, int32_t side, int32_t kind, int32_t lookahead) {
     ThreatCacheSlot& slot = threat_cache[(side - 1) + 2 * kind + 4 * lookahead];
-    const int32_t len = PATTERN_LENGTH[kind];
     const int32_t width = game.board_width;
     const int32_t height = game.board_height;
 
     // 1. A slot last used on another board size starts again from an empty board, so that
-    // its output stays exact for the current size.
+    // its output stays exact for the current size. Otherwise only the cells written since
+    // the slot's last call can differ from its saved board.
+    ChangedCells changed;
+    sync_live_lines();
     if (slot.width != width || slot.height != height) {
         for (auto& column : slot.saved_board) column.fill(CELL_EMPTY);
+        empty_lines(slot.saved_lines, width, height);
         slot.cached_records.clear();
         slot.width = width;
         slot.height = height;
+        mark_all_cells(changed);
+        slot.journal_seen = board_journal_count;
+    } else {
+        collect_board_changes(slot.journal_seen, changed);
     }
-    std::memset(window_marks, 0, sizeof window_marks);
+    if (++call_number == 0) { // the marks' numbers wrapped: old marks could look current
+        for (auto& plane : window_marks)
+            for (auto& row : plane)
+                for (uint32_t& mark : row) mark = 0;
+        call_number = 1;
+    }
     new_list.clear();
     old_list.clear();
 
     // 2. Only windows near a changed cell can have gained or lost a match; each is matched
     // once on both boards: the old match cancels the cached record, the new one replaces it.
-    for (int32_t x = 0; x < width; ++x) {
-        for (int32_t y = 0; y < height; ++y) {
-            if (game.board[x][y] == slot.saved_board[x][y]) continue;
-            for (int32_t d = 0; d < LINE_DIRECTIONS; ++d) {
-                for (int32_t n = 1 - len; n <= len - 1; ++n) {
-                    const int32_t sx = step_x(x, d, n);
-                    const int32_t sy = step_y(y, d, n);
-                    uint8_t& marks = window_marks[sx + len - 1][sy + len - 1];
-                    if (marks & (1u << d)) continue;
-                    marks |= static_cast<uint8_t>(1u << d);
-                    match_window(game.board, kind, sx, sy, d, side, lookahead, new_list);
-                    match_window(slot.saved_board, kind, sx, sy, d, side, lookahead, old_list);
-                }
-            }
-        }
-    }
+    int32_t changed_count = 0;
+    for_each_changed_cell(changed, [&](int32_t x, int32_t y) {
+        if (x >= width || y >= height || game.board[x][y] == slot.saved_board[x][y]) return;
+        changed_x[changed_count] = x;
+        changed_y[changed_count] = y;
+        ++changed_count;
+    });
+    for (int32_t i = 0; i < changed_count; ++i)
+        visit_windows_around(slot, changed_x[i], changed_y[i], side, kind, lookahead,
+                             changed_count > 1);
 
     // 3. The slot now stands for the live board.
-    for (int32_t x = 0; x < width; ++x)
-        for (int32_t y = 0; y < height; ++y) slot.saved_board[x][y] = game.board[x][y];
+    const uint32_t* classes = LINE_CLASS[side - 1];
+    for (int32_t i = 0; i < changed_count; ++i) {
+        const int32_t x = changed_x[i], y = changed_y[i];
+        slot.saved_board[x][y] = game.board[x][y];
+        set_line_cell(slot.saved_lines, x, y, classes[game.board[x][y]]);
+    }
 
     // 4. Survivors keep their order in front; this call's matches follow in scan order.
-    out_list.clear();
-    for (const ThreatRecord& r : slot.cached_records)
-        if (!id_in_list(old_list, r.threat_id)) out_list.push_back(r);
-    out_list.insert(out_list.end(), new_list.begin(), new_list.end());
-
-    // 5. The slot keeps its own copy for the next call.
-    slot.cached_records.assign(out_list.begin(), out_list.end());
+    if (changed_count == 0) {
+        out_list.assign(slot.cached_records.begin(), slot.cached_records.end());
+    } else {
+        out_list.clear();
+        for (const ThreatRecord& r : slot.cached_records)
+            if (old_list.empty() || !id_in_list(old_list, r.threat_id)) out_list.push_back(r);
+        out_list.insert(out_list.end(), new_list.begin(), new_list.end());
+        // 5. The slot keeps its own copy for the next call.
+        slot.cached_records.assign(out_list.begin(), out_list.end());
+    }
 
 #ifdef OMBRIX_CROSS_CHECKS
-    assert(agrees_with_full_scan(out_list, side, kind, lookahead));
+    // The straightforward finder, with slots of its own, must give the same list in the same
+    // order whenever it has followed the same calls.
+    ThreatList reference;
+    find_threats_reference(reference, side, kind, lookahead);
+    assert(reference.size() == out_list.size());
+    for (size_t k = 0; k < reference.size(); ++k)
+        assert(reference[k].threat_id == out_list[k].threat_id);
 #endif
 }

@@ -1,0 +1,37 @@
+// Five-cell windows as base-3 codes, and the tables that value them, built at start-up.
+#pragma once
+
+#include <cstdint>
+
+#include "eval/window.h"
+#include "protocol/game_state.h"
+
+// A window's code: sum over its cells t of class * 3^t, class 0 for an empty or winline cell
+// (neither side's), 1 for CELL_OWN, 2 for CELL_OPPONENT.
+constexpr int32_t WINDOW_CODES = 243;
+constexpr int32_t WINDOW_POWERS[WINDOW_LENGTH] = {1, 3, 9, 27, 81};
+constexpr int32_t CELL_CLASS[4] = {0, 1, 2, 0};
+
+// The four cell scores the rankings keep: (side, weight table) pairs.
+constexpr int32_t SCORE_KINDS = 4;
+constexpr int32_t score_kind(int32_t side, bool defence) {
+    return (side - 1) * 2 + (defence ? 1 : 0);
+}
+
+// window_value for CELL_OWN with COUNT_WEIGHTS, by code.
+extern int32_t WINDOW_VALUE_OWN[WINDOW_CODES];
+
+// What a stone put on the empty cell t of a window adds to that window, for each score kind;
+// 0 when the cell is taken. A cell's score is the sum over the windows through it.
+extern int32_t WINDOW_CELL_GAIN[WINDOW_CODES][WINDOW_LENGTH][SCORE_KINDS];
+
+// Fills both tables from window_value.
+void init_window_tables();
+
+// Code of the window from (x, y) along d on `grid`; the caller makes sure it fits the board.
+inline int32_t window_code(const Board& grid, int32_t x, int32_t y, int32_t dx, int32_t dy) {
+    int32_t code = 0;
+    for (int32_t t = 0; t < WINDOW_LENGTH; ++t)
+        code += CELL_CLASS[grid[x + t * dx][y + t * dy] & 3] * WINDOW_POWERS[t];
+    return code;
+}

@@ -1,0 +1,7 @@
+// The straightforward threat finder, kept as the oracle of the fast one.
+#pragma once
+
+#include "threats/threat_finder.h"
+
+// Same contract and output order as find_threats, with cache slots of its own.
+void find_threats_reference(ThreatList& out_list, int32_t side, int32_t kind, int32_t lookahead);

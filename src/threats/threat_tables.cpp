@@ -1,0 +1,61 @@
+// Threat lookup tables, generated from the character matcher.
+#include "threats/threat_tables.h"
+
+#include <vector>
+
+const uint32_t* THREAT_TABLE[THREAT_KINDS][2];
+PatternShape PATTERN_SHAPES[THREAT_KINDS][PATTERNS_PER_KIND];
+
+namespace {
+
+std::vector<uint32_t> table_storage[THREAT_KINDS][2];
+
+// Cell values that stand for each class when the side is CELL_OWN.
+constexpr int32_t CLASS_VALUE[4] = {CELL_EMPTY, CELL_OWN, CELL_OPPONENT, CELL_WINLINE};
+
+} // namespace
+
+void init_threat_tables() {
+    // The matcher tests positions against the game's size: lay every window along the first
+    // row of a full-size scratch board, and put the size back afterwards.
+    const int32_t width = game.board_width, height = game.board_height;
+    game.board_width = game.board_height = BOARD_CAPACITY;
+    static Board grid{};
+    constexpr int32_t ALONG_X = 3;
+    for (int32_t kind = 0; kind < THREAT_KINDS; ++kind) {
+        const int32_t length = PATTERN_LENGTH[kind];
+        const uint32_t codes = 1u << (2 * length);
+        for (int32_t lookahead = 0; lookahead < 2; ++lookahead) {
+            std::vector<uint32_t>& table = table_storage[kind][lookahead];
+            table.assign(codes, 0);
+            for (uint32_t code = 0; code < codes; ++code) {
+                for (int32_t t = 0; t < length; ++t) grid[t][0] = CLASS_VALUE[(code >> 2 * t) & 3];
+                uint32_t entry = 0;
+                for (int32_t i = 0; i < PATTERN_COUNT[kind]; ++i) {
+                    PatternMatch m;
+                    uint32_t make = NO_MAKE;
+                    if (match_pattern(grid, kind, i, 0, 0, ALONG_X, CELL_OWN, lookahead, m)) {
+                        entry |= 1u << i;
+                        if (m.make_x >= 0) make = static_cast<uint32_t>(m.make_x);
+                    }
+                    entry |= make << (8 + 4 * i);
+                }
+                table[code] = entry;
+            }
+            THREAT_TABLE[kind][lookahead] = table.data();
+        }
+        // Gain and defence cells sit at fixed places of each pattern.
+        for (int32_t i = 0; i < PATTERN_COUNT[kind]; ++i) {
+            PatternShape& shape = PATTERN_SHAPES[kind][i];
+            shape = PatternShape{-1, {}, 0};
+            const char* pattern = THREAT_PATTERNS[kind][i];
+            for (int32_t t = 0; t < length; ++t) {
+                if (pattern[t] != 'c' && pattern[t] != 'g') continue;
+                shape.defence[shape.defence_count++] = t;
+                if (pattern[t] == 'g') shape.gain = t;
+            }
+        }
+    }
+    game.board_width = width;
+    game.board_height = height;
+}

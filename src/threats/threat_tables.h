@@ -1,0 +1,41 @@
+// Lookup tables that answer "which patterns match this window" from a code of its cells,
+// generated at start-up by running the character matcher over every code.
+#pragma once
+
+#include <cstdint>
+
+#include "threats/patterns.h"
+
+// A cell as one side sees it, two bits in a window code.
+constexpr uint32_t LINE_EMPTY = 0; // an empty cell on the board
+constexpr uint32_t LINE_OWN = 1;   // a stone of the side
+constexpr uint32_t LINE_BLOCK = 2; // a stone of the other side, or off the board
+constexpr uint32_t LINE_DEAD = 3;  // a winline cell: fails every pattern character but '*'
+
+// LINE_CLASS[side - 1][cell value].
+constexpr uint32_t LINE_CLASS[2][4] = {{LINE_EMPTY, LINE_OWN, LINE_BLOCK, LINE_DEAD},
+                                       {LINE_EMPTY, LINE_BLOCK, LINE_OWN, LINE_DEAD}};
+
+// One table entry: bit i set when pattern i matches; make position of pattern i in bits
+// 8 + 4i .. 11 + 4i (NO_MAKE when every 'x' is a stone).
+constexpr uint32_t NO_MAKE = 15;
+inline uint32_t entry_mask(uint32_t entry) {
+    return entry & 31;
+}
+inline int32_t entry_make(uint32_t entry, int32_t index) {
+    return static_cast<int32_t>((entry >> (8 + 4 * index)) & 15);
+}
+
+// THREAT_TABLE[kind][lookahead] has 4^PATTERN_LENGTH[kind] entries; cell t of the window
+// is bits 2t, 2t + 1 of the code.
+extern const uint32_t* THREAT_TABLE[THREAT_KINDS][2];
+
+// Where each pattern's gain and defence cells lie in its window.
+struct PatternShape {
+    int32_t gain;
+    int32_t defence[MAX_DEFENCE_CELLS];
+    int32_t defence_count;
+};
+extern PatternShape PATTERN_SHAPES[THREAT_KINDS][PATTERNS_PER_KIND];
+
+void init_threat_tables();

@@ -1,0 +1,20 @@
+// Builds the engine's start-up tables once before any test runs, as the brain's main does.
+#include <gtest/gtest.h>
+
+#include "eval/window_codes.h"
+#include "threats/threat_tables.h"
+
+namespace {
+
+class EngineTables : public testing::Environment {
+  public:
+    void SetUp() override {
+        init_window_tables();
+        init_threat_tables();
+    }
+};
+
+const testing::Environment* const engine_tables =
+    testing::AddGlobalTestEnvironment(new EngineTables);
+
+} // namespace
