@@ -22,26 +22,21 @@ int32_t eval_saved_width = 0;
 int32_t eval_saved_height = 0;
 uint64_t eval_journal_seen = 0;
 
+// The code of every window of the saved board (windows off the board stay 0, unused).
+int16_t eval_window_codes[WINDOW_IDS];
+
 // Moves the saved board's cell (x, y) to `value`, updating the total by what each window
-// through the cell gains or loses. Cells are brought up one at a time, so each window's
-// difference is taken between two boards that differ in this cell alone.
-void update_cell(int32_t x, int32_t y, int32_t value) {
-    const int32_t old_class = CELL_CLASS[eval_saved_board[x][y]];
-    const int32_t new_class = CELL_CLASS[value];
+// through the cell gains or loses.
+void update_cell(const CellWindows& windows, int32_t x, int32_t y, int32_t value) {
+    const int32_t change = CELL_CLASS[value] - CELL_CLASS[eval_saved_board[x][y]];
     eval_saved_board[x][y] = value;
-    if (old_class == new_class) return; // empty and winline count alike
-    constexpr int32_t end = WINDOW_LENGTH - 1;
-    for (int32_t d = 0; d < LINE_DIRECTIONS; ++d) {
-        const int32_t dx = DIRECTION_DX[d];
-        const int32_t dy = DIRECTION_DY[d];
-        for (int32_t place = 0; place < WINDOW_LENGTH; ++place) {
-            const int32_t sx = x - place * dx;
-            const int32_t sy = y - place * dy;
-            if (!on_board(sx, sy) || !on_board(sx + end * dx, sy + end * dy)) continue;
-            const int32_t after = window_code(eval_saved_board, sx, sy, dx, dy);
-            const int32_t before = after + (old_class - new_class) * WINDOW_POWERS[place];
-            eval_total += WINDOW_VALUE_OWN[after] - WINDOW_VALUE_OWN[before];
-        }
+    if (change == 0) return; // empty and winline count alike
+    for (int32_t i = 0; i < windows.count; ++i) {
+        int16_t& code = eval_window_codes[windows.id[i]];
+        const int32_t before = code;
+        const int32_t after = before + change * WINDOW_POWERS[windows.place[i]];
+        eval_total += WINDOW_VALUE_OWN[after] - WINDOW_VALUE_OWN[before];
+        code = static_cast<int16_t>(after);
     }
 }
 
@@ -64,13 +59,20 @@ int64_t full_window_sum() {
 
 } // namespace
 
+void reset_evaluation() {
+    for (BoardColumn& column : eval_saved_board) column.fill(CELL_EMPTY);
+    eval_total = 0;
+    for (int16_t& code : eval_window_codes) code = 0;
+    // Every cell that is not empty now differs from the saved board.
+    eval_journal_seen = board_journal_count - BOARD_JOURNAL_SIZE - 1;
+}
+
 int32_t evaluate_position(int32_t side) {
     ChangedCells changed;
     if (game.board_width != eval_saved_width || game.board_height != eval_saved_height) {
         // Windows that fit one size need not fit another: start again from an empty board,
         // so the total stays exact for the current size.
-        for (BoardColumn& column : eval_saved_board) column.fill(CELL_EMPTY);
-        eval_total = 0;
+        reset_evaluation();
         eval_saved_width = game.board_width;
         eval_saved_height = game.board_height;
         mark_all_cells(changed);
@@ -80,10 +82,11 @@ int32_t evaluate_position(int32_t side) {
     }
     // Only journalled cells can differ from the saved board; of those, only cells on the
     // board count.
-    for_each_changed_cell(changed, [](int32_t x, int32_t y) {
+    const CellWindows* windows = windows_through_cells();
+    for_each_changed_cell(changed, [windows](int32_t x, int32_t y) {
         if (x < game.board_width && y < game.board_height &&
             game.board[x][y] != eval_saved_board[x][y])
-            update_cell(x, y, game.board[x][y]);
+            update_cell(windows[x * BOARD_CAPACITY + y], x, y, game.board[x][y]);
     });
 #ifdef OMBRIX_CROSS_CHECKS
     assert(eval_total == full_window_sum());

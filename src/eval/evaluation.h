@@ -10,6 +10,9 @@
 extern Board eval_saved_board;
 extern int64_t eval_total;
 
+// Brings the evaluation back to its state at program start: empty saved board, total 0.
+void reset_evaluation();
+
 // Value of the board for `side` to move; recounts only windows through changed cells.
 int32_t evaluate_position(int32_t side);
 

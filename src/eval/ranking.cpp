@@ -31,11 +31,6 @@ RankSlots<LIST_RANK_SIZE> list_slots;
 // Worker thread only: the cells the complementary ranking leaves out, laid out like the board.
 bool excluded_cells[BOARD_CAPACITY][BOARD_CAPACITY];
 
-// Inclusive start and exclusive end of the search area in both coordinates.
-struct SearchArea {
-    int32_t x_begin, x_end, y_begin, y_end;
-};
-
 template <int32_t Capacity> void rank_reset(RankSlots<Capacity>& slots) {
     std::fill(slots.rank_scores, slots.rank_scores + Capacity, RANK_SLOT_START);
     slots.filled = 0;
@@ -73,7 +68,8 @@ int32_t rank_write(const RankSlots<Capacity>& slots, int32_t* out_x, int32_t* ou
 // windows have their scores adjusted.
 struct RankingView {
     Board saved_board{};
-    int32_t cell_scores[BOARD_CAPACITY][BOARD_CAPACITY][SCORE_KINDS]{};
+    int32_t cell_scores[BOARD_CAPACITY * BOARD_CAPACITY][SCORE_KINDS]{};
+    int16_t window_codes[WINDOW_IDS]{}; // code of every window that fits the board
     // Non-empty cells per column and per row, for the bounding box of the stones.
     int32_t column_stones[BOARD_CAPACITY]{};
     int32_t row_stones[BOARD_CAPACITY]{};
@@ -85,32 +81,27 @@ struct RankingView {
 RankingView view;
 
 // Moves the view's cell (x, y) to `value`.
-void view_update_cell(int32_t x, int32_t y, int32_t value) {
+void view_update_cell(const CellWindows& windows, int32_t x, int32_t y, int32_t value) {
     const int32_t old_value = view.saved_board[x][y];
     view.saved_board[x][y] = value;
     const int32_t occupied = (value != CELL_EMPTY) - (old_value != CELL_EMPTY);
     view.column_stones[x] += occupied;
     view.row_stones[y] += occupied;
-    const int32_t old_class = CELL_CLASS[old_value];
-    const int32_t new_class = CELL_CLASS[value];
-    if (old_class == new_class) return; // empty and winline weigh alike in every window
-    constexpr int32_t end = WINDOW_LENGTH - 1;
-    for (int32_t d = 0; d < LINE_DIRECTIONS; ++d) {
-        const int32_t dx = DIRECTION_DX[d];
-        const int32_t dy = DIRECTION_DY[d];
-        for (int32_t place = 0; place < WINDOW_LENGTH; ++place) {
-            const int32_t sx = x - place * dx;
-            const int32_t sy = y - place * dy;
-            if (!on_board(sx, sy) || !on_board(sx + end * dx, sy + end * dy)) continue;
-            const int32_t after = window_code(view.saved_board, sx, sy, dx, dy);
-            const int32_t before = after + (old_class - new_class) * WINDOW_POWERS[place];
-            for (int32_t t = 0; t < WINDOW_LENGTH; ++t) {
-                int32_t* scores = view.cell_scores[sx + t * dx][sy + t * dy];
-                const int32_t* gain_after = WINDOW_CELL_GAIN[after][t];
-                const int32_t* gain_before = WINDOW_CELL_GAIN[before][t];
-                for (int32_t k = 0; k < SCORE_KINDS; ++k)
-                    scores[k] += gain_after[k] - gain_before[k];
-            }
+    const int32_t change = CELL_CLASS[value] - CELL_CLASS[old_value];
+    if (change == 0) return; // empty and winline weigh alike in every window
+    int32_t(*scores)[SCORE_KINDS] = view.cell_scores;
+    for (int32_t i = 0; i < windows.count; ++i) {
+        const int32_t id = windows.id[i];
+        const int32_t before = view.window_codes[id];
+        const int32_t after = before + change * WINDOW_POWERS[windows.place[i]];
+        view.window_codes[id] = static_cast<int16_t>(after);
+        const int32_t step = CELL_STEP[id / BOARD_CELLS];
+        int32_t cell = id % BOARD_CELLS;
+        for (int32_t t = 0; t < WINDOW_LENGTH; ++t, cell += step) {
+            const int32_t* gain_after = WINDOW_CELL_GAIN[after][t];
+            const int32_t* gain_before = WINDOW_CELL_GAIN[before][t];
+            for (int32_t k = 0; k < SCORE_KINDS; ++k)
+                scores[cell][k] += gain_after[k] - gain_before[k];
         }
     }
 }
@@ -121,18 +112,11 @@ void view_reset(int32_t width, int32_t height) {
     view = RankingView{};
     view.width = width;
     view.height = height;
-    constexpr int32_t end = WINDOW_LENGTH - 1;
-    for (int32_t x = 0; x < width; ++x) {
-        for (int32_t y = 0; y < height; ++y) {
-            for (int32_t d = 0; d < LINE_DIRECTIONS; ++d) {
-                const int32_t dx = DIRECTION_DX[d], dy = DIRECTION_DY[d];
-                if (!on_board(x + end * dx, y + end * dy)) continue;
-                for (int32_t t = 0; t < WINDOW_LENGTH; ++t)
-                    for (int32_t k = 0; k < SCORE_KINDS; ++k)
-                        view.cell_scores[x + t * dx][y + t * dy][k] += WINDOW_CELL_GAIN[0][t][k];
-            }
-        }
-    }
+    const CellWindows* windows = windows_through_cells();
+    for (int32_t cell = 0; cell < BOARD_CELLS; ++cell)
+        for (int32_t i = 0; i < windows[cell].count; ++i)
+            for (int32_t k = 0; k < SCORE_KINDS; ++k)
+                view.cell_scores[cell][k] += WINDOW_CELL_GAIN[0][windows[cell].place[i]][k];
 }
 
 // Brings the view up to the live board.
@@ -146,9 +130,10 @@ void view_sync() {
     } else {
         collect_board_changes(view.journal_seen, changed);
     }
-    for_each_changed_cell(changed, [](int32_t x, int32_t y) {
+    const CellWindows* windows = windows_through_cells();
+    for_each_changed_cell(changed, [windows](int32_t x, int32_t y) {
         if (x < view.width && y < view.height && game.board[x][y] != view.saved_board[x][y])
-            view_update_cell(x, y, game.board[x][y]);
+            view_update_cell(windows[x * BOARD_CAPACITY + y], x, y, game.board[x][y]);
     });
 #ifdef OMBRIX_CROSS_CHECKS
     for (int32_t x = 0; x < view.width; ++x)
@@ -159,7 +144,7 @@ void view_sync() {
 
 // The score of `side`'s stone on the empty cell (x, y), with or without the defence weights.
 inline int32_t view_score(int32_t x, int32_t y, int32_t side, bool defence) {
-    const int32_t score = view.cell_scores[x][y][score_kind(side, defence)];
+    const int32_t score = view.cell_scores[x * BOARD_CAPACITY + y][score_kind(side, defence)];
 #ifdef OMBRIX_CROSS_CHECKS
     // The kept score must be what scoring the cell window by window gives. The view is in
     // step with the board here, and these two writes leave the board as it was.
@@ -187,11 +172,23 @@ SearchArea search_area(int32_t margin) {
         min_y = std::min(min_y, y);
         max_y = y;
     }
-    return {std::max(0, min_x - margin), std::min(game.board_width, max_x + margin),
-            std::max(0, min_y - margin), std::min(game.board_height, max_y + margin)};
+    return widen_box(min_x, max_x, min_y, max_y, margin);
 }
 
 } // namespace
+
+SearchArea widen_box(int32_t min_x, int32_t max_x, int32_t min_y, int32_t max_y, int32_t margin) {
+    auto span = [margin](int32_t low, int32_t high, int32_t size, int32_t& begin, int32_t& end) {
+        const int64_t from = std::max<int64_t>(0, int64_t{low} - margin);
+        const int64_t to = std::min<int64_t>(size, int64_t{high} + margin);
+        begin = static_cast<int32_t>(from);
+        end = static_cast<int32_t>(std::max(from, to));
+    };
+    SearchArea area;
+    span(min_x, max_x, game.board_width, area.x_begin, area.x_end);
+    span(min_y, max_y, game.board_height, area.y_begin, area.y_end);
+    return area;
+}
 
 int32_t rank_board_cells(int32_t* out_x, int32_t* out_y, int32_t side, int32_t margin) {
     view_sync();

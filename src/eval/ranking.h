@@ -7,6 +7,16 @@ constexpr int32_t BOARD_RANK_SIZE = 8;
 constexpr int32_t COMPLEMENT_RANK_SIZE = 2;
 constexpr int32_t LIST_RANK_SIZE = 10;
 
+// Inclusive start and exclusive end of a search area in both coordinates.
+struct SearchArea {
+    int32_t x_begin, x_end, y_begin, y_end;
+};
+
+// The bounding box min_x .. max_x, min_y .. max_y widened by `margin`: `margin` cells before
+// it, `margin` - 1 after it, clipped to the board. Never ends before it begins, whatever the
+// board size (a rejected size may be negative or extreme).
+SearchArea widen_box(int32_t min_x, int32_t max_x, int32_t min_y, int32_t max_y, int32_t margin);
+
 // Best BOARD_RANK_SIZE empty cells of the search area for `side`, best first.
 int32_t rank_board_cells(int32_t* out_x, int32_t* out_y, int32_t side, int32_t margin);
 

@@ -29,11 +29,6 @@ RankSlots<LIST_RANK_SIZE> list_slots;
 // Worker thread only: the cells the complementary ranking leaves out, laid out like the board.
 bool excluded_cells[BOARD_CAPACITY][BOARD_CAPACITY];
 
-// Inclusive start and exclusive end of the search area in both coordinates.
-struct SearchArea {
-    int32_t x_begin, x_end, y_begin, y_end;
-};
-
 template <int32_t Capacity> void rank_reset(RankSlots<Capacity>& slots) {
     std::fill(slots.rank_scores, slots.rank_scores + Capacity, RANK_SLOT_START);
     slots.filled = 0;
@@ -90,8 +85,7 @@ SearchArea search_area(int32_t margin) {
             max_y = std::max(max_y, y);
         }
     }
-    return {std::max(0, min_x - margin), std::min(game.board_width, max_x + margin),
-            std::max(0, min_y - margin), std::min(game.board_height, max_y + margin)};
+    return widen_box(min_x, max_x, min_y, max_y, margin);
 }
 
 } // namespace

@@ -17,6 +17,32 @@ void lay_code(Board& grid, int32_t code) {
 
 } // namespace
 
+const CellWindows* windows_through_cells() {
+    static CellWindows cells[BOARD_CELLS];
+    static int32_t width = -1, height = -1;
+    if (width == game.board_width && height == game.board_height) return cells;
+    width = game.board_width;
+    height = game.board_height;
+    constexpr int32_t end = WINDOW_LENGTH - 1;
+    for (CellWindows& cell : cells) cell.count = 0;
+    for (int32_t x = 0; x < width; ++x) {
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t d = 0; d < LINE_DIRECTIONS; ++d) {
+                const int32_t dx = DIRECTION_DX[d], dy = DIRECTION_DY[d];
+                if (!on_board(x + end * dx, y + end * dy)) continue;
+                for (int32_t t = 0; t < WINDOW_LENGTH; ++t) {
+                    CellWindows& cell = cells[(x + t * dx) * BOARD_CAPACITY + y + t * dy];
+                    cell.id[cell.count] =
+                        static_cast<int16_t>(d * BOARD_CELLS + x * BOARD_CAPACITY + y);
+                    cell.place[cell.count] = static_cast<int8_t>(t);
+                    ++cell.count;
+                }
+            }
+        }
+    }
+    return cells;
+}
+
 void init_window_tables() {
     static Board grid{};
     constexpr int32_t ALONG_X = 3;

@@ -25,6 +25,21 @@ extern int32_t WINDOW_VALUE_OWN[WINDOW_CODES];
 // 0 when the cell is taken. A cell's score is the sum over the windows through it.
 extern int32_t WINDOW_CELL_GAIN[WINDOW_CODES][WINDOW_LENGTH][SCORE_KINDS];
 
+// Windows by number: direction d (0 .. 3) and start cell x * 20 + y give d * 400 + x * 20 + y.
+constexpr int32_t WINDOW_IDS = 4 * BOARD_CELLS;
+// How the cell number x * 20 + y moves one step along each direction 0 .. 3.
+constexpr int32_t CELL_STEP[4] = {-BOARD_CAPACITY - 1, -1, BOARD_CAPACITY - 1, BOARD_CAPACITY};
+
+// The windows through one cell that fit on the board, with the cell's place in each.
+struct CellWindows {
+    int16_t id[4 * WINDOW_LENGTH];
+    int8_t place[4 * WINDOW_LENGTH];
+    int32_t count;
+};
+
+// The windows through every cell, for the current board size (rebuilt when it changes).
+const CellWindows* windows_through_cells();
+
 // Fills both tables from window_value.
 void init_window_tables();
 

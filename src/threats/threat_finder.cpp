@@ -61,7 +61,7 @@ constexpr int32_t CACHE_SLOTS = 8;
 constexpr int32_t MARK_GRID = 40;
 
 ThreatCacheSlot threat_cache[CACHE_SLOTS];
-// With several changed cells a window can be reached twice; it is visited once per call,
+// With several changed cells a window can be reached twice; one that matches is taken once,
 // marked with the call's number so that nothing needs clearing between calls.
 uint32_t window_marks[LINE_DIRECTIONS][MARK_GRID][MARK_GRID];
 uint32_t call_number = 0;
@@ -104,6 +104,7 @@ void visit_windows_around(const ThreatCacheSlot& slot, int32_t x, int32_t y, int
                           int32_t kind, int32_t lookahead, bool marked) {
     const int32_t length = PATTERN_LENGTH[kind];
     const uint32_t* table = THREAT_TABLE[kind][lookahead];
+    const int32_t fewest = MIN_OWN_STONES[kind][lookahead];
     for (int32_t d = 0; d < LINE_DIRECTIONS; ++d) {
         const int32_t line = line_of(d, x, y);
         const LineCode live_line = live.lines[side - 1][d][line];
@@ -113,16 +114,21 @@ void visit_windows_around(const ThreatCacheSlot& slot, int32_t x, int32_t y, int
         uint64_t live_run = static_cast<uint64_t>(live_line >> first);
         uint64_t saved_run = static_cast<uint64_t>(saved_line >> first);
         const uint32_t mask = (1u << (2 * length)) - 1;
+        // Too few of the side's stones along the whole stretch: no window of it can match.
+        const uint64_t span = (uint64_t{1} << (2 * (3 * length - 2))) - 1;
+        if (own_stones(live_run & span) < fewest && own_stones(saved_run & span) < fewest) continue;
         const int32_t dx = DIRECTION_DX[d], dy = DIRECTION_DY[d];
         for (int32_t n = 1 - length; n <= length - 1; ++n, live_run >>= 2, saved_run >>= 2) {
+            const uint32_t live_entry = table[static_cast<uint32_t>(live_run) & mask];
+            const uint32_t saved_entry = table[static_cast<uint32_t>(saved_run) & mask];
+            // A window without a match on either board adds nothing, however often visited.
+            if (((live_entry | saved_entry) & 31) == 0) continue;
             const int32_t sx = x + n * dx, sy = y + n * dy;
             if (marked) {
                 uint32_t& mark = window_marks[d][sx + length - 1][sy + length - 1];
                 if (mark == call_number) continue;
                 mark = call_number;
             }
-            const uint32_t live_entry = table[static_cast<uint32_t>(live_run) & mask];
-            const uint32_t saved_entry = table[static_cast<uint32_t>(saved_run) & mask];
             if (live_entry & 31) append_matches(live_entry, kind, lookahead, d, sx, sy, new_list);
             if (saved_entry & 31) append_matches(saved_entry, kind, lookahead, d, sx, sy, old_list);
         }

@@ -1,10 +1,12 @@
 // Threat lookup tables, generated from the character matcher.
 #include "threats/threat_tables.h"
 
+#include <algorithm>
 #include <vector>
 
 const uint32_t* THREAT_TABLE[THREAT_KINDS][2];
 PatternShape PATTERN_SHAPES[THREAT_KINDS][PATTERNS_PER_KIND];
+int32_t MIN_OWN_STONES[THREAT_KINDS][2];
 
 namespace {
 
@@ -28,6 +30,7 @@ void init_threat_tables() {
         for (int32_t lookahead = 0; lookahead < 2; ++lookahead) {
             std::vector<uint32_t>& table = table_storage[kind][lookahead];
             table.assign(codes, 0);
+            int32_t fewest = PATTERN_LENGTH[kind];
             for (uint32_t code = 0; code < codes; ++code) {
                 for (int32_t t = 0; t < length; ++t) grid[t][0] = CLASS_VALUE[(code >> 2 * t) & 3];
                 uint32_t entry = 0;
@@ -41,8 +44,10 @@ void init_threat_tables() {
                     entry |= make << (8 + 4 * i);
                 }
                 table[code] = entry;
+                if (entry_mask(entry) != 0) fewest = std::min(fewest, own_stones(code));
             }
             THREAT_TABLE[kind][lookahead] = table.data();
+            MIN_OWN_STONES[kind][lookahead] = fewest;
         }
         // Gain and defence cells sit at fixed places of each pattern.
         for (int32_t i = 0; i < PATTERN_COUNT[kind]; ++i) {

@@ -2,6 +2,7 @@
 // generated at start-up by running the character matcher over every code.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "threats/patterns.h"
@@ -29,6 +30,16 @@ inline int32_t entry_make(uint32_t entry, int32_t index) {
 // THREAT_TABLE[kind][lookahead] has 4^PATTERN_LENGTH[kind] entries; cell t of the window
 // is bits 2t, 2t + 1 of the code.
 extern const uint32_t* THREAT_TABLE[THREAT_KINDS][2];
+
+// The fewest stones of the side that any window matching a pattern of THREAT_TABLE[kind]
+// [lookahead] holds: a stretch of line with fewer cannot hold a match.
+extern int32_t MIN_OWN_STONES[THREAT_KINDS][2];
+
+// Stones of the side among the cells of a code.
+inline int32_t own_stones(uint64_t code) {
+    constexpr uint64_t LOW_BITS = 0x5555555555555555ull;
+    return std::popcount(code & LOW_BITS & ~(code >> 1));
+}
 
 // Where each pattern's gain and defence cells lie in its window.
 struct PatternShape {

@@ -66,7 +66,8 @@ std::string binary_noise(int length) {
     while (static_cast<int>(noise.size()) < length) {
         state = state * 1103515245u + 12345u;
         char c = static_cast<char>((state >> 16) & 0xFF);
-        if (c != '\n' && c != '\0') noise += c;
+        // 0x1A would end the input of a Windows brain (text mode); it has a test of its own.
+        if (c != '\n' && c != '\0' && c != '\x1a') noise += c;
     }
     return noise;
 }
@@ -151,6 +152,18 @@ std::vector<TranscriptCase> transcript_cases() {
          {{"START -2147483649\nTURN 0,0\nBEGIN\nEND\n",
            {"ERROR size of the board", "ERROR bad coordinates",
             "ERROR my move [-1073741824,-1073741824]", "-1073741824,-1073741824"}}},
+         0},
+        // A searched move on a board with a negative or extreme side: the search has no cell
+        // to rank and falls back on the centre, which the worker refuses.
+        {"search_on_rejected_sizes",
+         {{"INFO timeout_turn 0\nSTART 15\nPLAY 0,0\nPLAY 1,0\nPLAY 2,0\nSTART 5 -3\nBOARD\nDONE\n",
+           {"OK", "0,0", "1,0", "2,0", "ERROR size of the board",
+            "MESSAGE AB: D:6 E:-2000000 F:0M S:*", "ERROR my move [2,-1]", "2,-1"}},
+          {"START -2147483648 5\nBOARD\nDONE\nSTART 5 -2147483649\nBOARD\nDONE\nEND\n",
+           {"ERROR size of the board", "MESSAGE AB: D:6 E:-2000000 F:0M S:*",
+            "ERROR my move [-1073741824,2]", "-1073741824,2", "ERROR size of the board",
+            "MESSAGE AB: D:6 E:-2000000 F:0M S:*", "ERROR my move [2,-1073741824]",
+            "2,-1073741824"}}},
          0},
 
         // --- ensure_board: the implicit 20 x 20 game and its "OK".

@@ -29,8 +29,7 @@ int64_t full_recount() {
 class EvalPosition : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (BoardColumn& column : eval_saved_board) column.fill(CELL_EMPTY);
-        eval_total = 0;
+        reset_evaluation();
         setup_board(20, 20);
     }
 };
