@@ -10,4 +10,6 @@ extern TickSource tick_source;
 // Milliseconds of a steady clock, modulo 2^32.
 uint32_t steady_tick();
 
-inline uint32_t current_tick() { return tick_source(); }
+inline uint32_t current_tick() {
+    return tick_source();
+}
