@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,11 @@ struct GameCase {
     int width, height, timeout_turn;
 };
 
+// Test names and parameters print as the case name.
+void PrintTo(const GameCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class E2eSelfPlay : public testing::TestWithParam<GameCase> {};
 
 // The first brain opens with BEGIN, then each answers the other's stone with TURN.
@@ -169,6 +175,10 @@ struct WinCase {
     std::vector<Cell> winner_stones, loser_stones;
     int max_moves; // moves of both sides until the five
 };
+
+void PrintTo(const WinCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class E2eForcedWin : public testing::TestWithParam<WinCase> {};
 
