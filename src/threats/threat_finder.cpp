@@ -116,7 +116,8 @@ void visit_windows_around(const ThreatCacheSlot& slot, int32_t x, int32_t y, int
         const uint32_t mask = (1u << (2 * length)) - 1;
         // Too few of the side's stones along the whole stretch: no window of it can match.
         const uint64_t span = (uint64_t{1} << (2 * (3 * length - 2))) - 1;
-        if (own_stones(live_run & span) < fewest && own_stones(saved_run & span) < fewest) continue;
+        if (!has_own_stones(live_run & span, fewest) && !has_own_stones(saved_run & span, fewest))
+            continue;
         const int32_t dx = DIRECTION_DX[d], dy = DIRECTION_DY[d];
         for (int32_t n = 1 - length; n <= length - 1; ++n, live_run >>= 2, saved_run >>= 2) {
             const uint32_t live_entry = table[static_cast<uint32_t>(live_run) & mask];

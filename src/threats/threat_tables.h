@@ -35,10 +35,24 @@ extern const uint32_t* THREAT_TABLE[THREAT_KINDS][2];
 // [lookahead] holds: a stretch of line with fewer cannot hold a match.
 extern int32_t MIN_OWN_STONES[THREAT_KINDS][2];
 
+// The side's stones among the cells of a code, one bit each.
+inline uint64_t own_stone_bits(uint64_t code) {
+    constexpr uint64_t LOW_BITS = 0x5555555555555555ull;
+    return code & LOW_BITS & ~(code >> 1);
+}
+
 // Stones of the side among the cells of a code.
 inline int32_t own_stones(uint64_t code) {
-    constexpr uint64_t LOW_BITS = 0x5555555555555555ull;
-    return std::popcount(code & LOW_BITS & ~(code >> 1));
+    return std::popcount(own_stone_bits(code));
+}
+
+// Whether a code holds at least `count` (1 or more) stones of the side: a few bit clears,
+// cheaper than a population count on processors without one.
+inline bool has_own_stones(uint64_t code, int32_t count) {
+    if (count <= 0) return true;
+    uint64_t bits = own_stone_bits(code);
+    for (int32_t i = 1; i < count && bits != 0; ++i) bits &= bits - 1;
+    return bits != 0;
 }
 
 // Where each pattern's gain and defence cells lie in its window.
