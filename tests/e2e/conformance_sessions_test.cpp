@@ -2,7 +2,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <regex>
 #include <sstream>
 
 #include "e2e/brain_process.h"
@@ -31,13 +30,19 @@ std::vector<std::string> split_keeping_ends(const std::string& text) {
     return lines;
 }
 
-// The speed field of an AB line varies from run to run; every other character must match.
+// The speed field of an AB line varies from run to run: "S:*" stands for any integer, every
+// other character must match.
 bool line_matches(const std::string& expected, const std::string& actual) {
-    size_t star = expected.find("S:*");
+    const size_t star = expected.find("S:*");
     if (star == std::string::npos) return expected == actual;
-    std::string pattern = std::regex_replace(expected.substr(0, star),
-                                             std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
-    return std::regex_match(actual, std::regex(pattern + "S:-?[0-9]+"));
+    const size_t digits = star + 2;
+    if (actual.compare(0, digits, expected, 0, digits) != 0 || actual.size() <= digits)
+        return false;
+    size_t i = digits + (actual[digits] == '-' ? 1 : 0);
+    if (i >= actual.size()) return false;
+    for (; i < actual.size(); ++i)
+        if (actual[i] < '0' || actual[i] > '9') return false;
+    return true;
 }
 
 std::vector<std::string> session_names() {
