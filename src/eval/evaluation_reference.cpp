@@ -14,11 +14,6 @@ int64_t reference_total = 0;
 
 namespace {
 
-// A five on the board is worth 19 000 000 in its window alone, while no position without a
-// five comes near 900 000 (1152 windows of at most 288), so the bound separates won positions.
-constexpr int64_t EVAL_DECISIVE_BOUND = 900000;
-constexpr int32_t EVAL_FIVE_SCORE = 1000000;
-
 // Worker thread only: the board size the saved board and the total were counted for.
 int32_t reference_saved_width = 0;
 int32_t reference_saved_height = 0;
