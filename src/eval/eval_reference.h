@@ -17,3 +17,6 @@ int32_t rank_listed_cells_reference(int32_t* out_x, int32_t* out_y, int32_t side
 extern Board reference_saved_board;
 extern int64_t reference_total;
 int32_t evaluate_position_reference(int32_t side);
+
+// Sum of every window's value for CELL_OWN on the current board, counted from scratch.
+int64_t full_window_sum();

@@ -4,6 +4,10 @@
 #include <cassert>
 
 #include "eval/window_codes.h"
+
+#ifdef OMBRIX_CROSS_CHECKS
+#include "eval/eval_reference.h"
+#endif
 #include "threats/direction.h"
 
 Board eval_saved_board{};
@@ -39,23 +43,6 @@ void update_cell(const CellWindows& windows, int32_t x, int32_t y, int32_t value
         code = static_cast<int16_t>(after);
     }
 }
-
-#ifdef OMBRIX_CROSS_CHECKS
-// Sum over every window of the current board, counted from scratch.
-int64_t full_window_sum() {
-    constexpr int32_t end = WINDOW_LENGTH - 1;
-    int64_t sum = 0;
-    for (int32_t x = 0; x < game.board_width; ++x) {
-        for (int32_t y = 0; y < game.board_height; ++y) {
-            for (int32_t d = 0; d < LINE_DIRECTIONS; ++d) {
-                if (!on_board(x + end * DIRECTION_DX[d], y + end * DIRECTION_DY[d])) continue;
-                sum += window_value(game.board, x, y, d, CELL_OWN, COUNT_WEIGHTS);
-            }
-        }
-    }
-    return sum;
-}
-#endif
 
 } // namespace
 

@@ -54,7 +54,8 @@ void recount_windows_through(int32_t x, int32_t y) {
     }
 }
 
-#ifdef OMBRIX_CROSS_CHECKS
+} // namespace
+
 // Sum over every window of the current board, counted from scratch.
 int64_t full_window_sum() {
     constexpr int32_t end = WINDOW_LENGTH - 1;
@@ -69,9 +70,6 @@ int64_t full_window_sum() {
     }
     return sum;
 }
-#endif
-
-} // namespace
 
 int32_t evaluate_position_reference(int32_t side) {
     if (game.board_width != reference_saved_width || game.board_height != reference_saved_height) {

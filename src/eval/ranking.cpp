@@ -1,5 +1,6 @@
 // Candidate move rankings: the best cells of the search area or of a given list.
 #include "eval/ranking.h"
+#include "eval/rank_slots.h"
 
 #include <algorithm>
 
@@ -12,54 +13,12 @@
 
 namespace {
 
-// Start value of every slot: the search's no-move score, below any cell score (never < 0),
-// so every scored cell finds a place while a slot is free.
-constexpr int32_t RANK_SLOT_START = -2000000;
-
-// One ranking's slots, best first. Worker thread only; each ranking has its own instance.
-template <int32_t Capacity> struct RankSlots {
-    int32_t rank_scores[Capacity];
-    int32_t cell_x[Capacity];
-    int32_t cell_y[Capacity];
-    int32_t filled;
-};
-
 RankSlots<BOARD_RANK_SIZE> board_slots;
 RankSlots<COMPLEMENT_RANK_SIZE> complement_slots;
 RankSlots<LIST_RANK_SIZE> list_slots;
 
 // Worker thread only: the cells the complementary ranking leaves out, laid out like the board.
 bool excluded_cells[BOARD_CAPACITY][BOARD_CAPACITY];
-
-template <int32_t Capacity> void rank_reset(RankSlots<Capacity>& slots) {
-    std::fill(slots.rank_scores, slots.rank_scores + Capacity, RANK_SLOT_START);
-    slots.filled = 0;
-}
-
-// Offers a scored cell. Strict comparisons: a tie with the last slot stays out, and a new
-// cell never passes one of equal score, so the cell visited first wins every tie.
-template <int32_t Capacity>
-void rank_offer(RankSlots<Capacity>& slots, int32_t x, int32_t y, int32_t score) {
-    if (score <= slots.rank_scores[Capacity - 1]) return;
-    slots.rank_scores[Capacity - 1] = score;
-    slots.cell_x[Capacity - 1] = x;
-    slots.cell_y[Capacity - 1] = y;
-    if (slots.filled < Capacity) ++slots.filled;
-    for (int32_t i = Capacity - 1; i > 0; --i) {
-        if (slots.rank_scores[i - 1] >= slots.rank_scores[i]) continue;
-        std::swap(slots.rank_scores[i - 1], slots.rank_scores[i]);
-        std::swap(slots.cell_x[i - 1], slots.cell_x[i]);
-        std::swap(slots.cell_y[i - 1], slots.cell_y[i]);
-    }
-}
-
-// Copies the filled entries out; the caller's arrays past the count stay as they were.
-template <int32_t Capacity>
-int32_t rank_write(const RankSlots<Capacity>& slots, int32_t* out_x, int32_t* out_y) {
-    std::copy(slots.cell_x, slots.cell_x + slots.filled, out_x);
-    std::copy(slots.cell_y, slots.cell_y + slots.filled, out_y);
-    return slots.filled;
-}
 
 // The rankings' own view of the board, brought up to date from the write journal at every
 // call. For each cell and each (side, weight table) it keeps the score that a stone of that
