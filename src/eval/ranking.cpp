@@ -1,15 +1,14 @@
 // Candidate move rankings: the best cells of the search area or of a given list.
 #include "eval/ranking.h"
-#include "eval/rank_slots.h"
 
 #include <algorithm>
+#include <cassert>
 
+#include "eval/rank_slots.h"
 #include "eval/window.h"
 #include "eval/window_codes.h"
-#include "threats/direction.h"
-
 #include "protocol/game_state.h"
-#include <cassert>
+#include "threats/direction.h"
 
 namespace {
 
