@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "eval/ranking.h"
+#include "protocol/game_state.h"
+
 // Start value of every slot: the search's no-move score, below any cell score (never < 0),
 // so every scored cell finds a place while a slot is free.
 constexpr int32_t RANK_SLOT_START = -2000000;
@@ -44,4 +47,15 @@ inline int32_t rank_write(const RankSlots<Capacity>& slots, int32_t* out_x, int3
     std::copy(slots.cell_x, slots.cell_x + slots.filled, out_x);
     std::copy(slots.cell_y, slots.cell_y + slots.filled, out_y);
     return slots.filled;
+}
+
+// Marks the cells the complementary ranking leaves out on a grid laid out like the board.
+// Only the area is read, so only the area needs clearing; stale marks elsewhere are cleared
+// by whichever later call reads them.
+inline void mark_excluded_cells(bool (&excluded)[BOARD_CAPACITY][BOARD_CAPACITY],
+                                const SearchArea& area, const int32_t* excluded_x,
+                                const int32_t* excluded_y, int32_t excluded_count) {
+    for (int32_t x = area.x_begin; x < area.x_end; ++x)
+        std::fill(excluded[x] + area.y_begin, excluded[x] + area.y_end, false);
+    for (int32_t i = 0; i < excluded_count; ++i) excluded[excluded_x[i]][excluded_y[i]] = true;
 }

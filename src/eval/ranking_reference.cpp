@@ -66,13 +66,7 @@ int32_t rank_complementary_cells_reference(int32_t* out_x, int32_t* out_y, int32
                                            int32_t excluded_count, int32_t margin) {
     rank_reset(complement_slots);
     const SearchArea area = search_area(margin);
-    // Only the area is read, so only the area needs clearing; stale marks elsewhere are
-    // cleared by whichever later call reads them.
-    for (int32_t x = area.x_begin; x < area.x_end; ++x) {
-        std::fill(excluded_cells[x] + area.y_begin, excluded_cells[x] + area.y_end, false);
-    }
-    for (int32_t i = 0; i < excluded_count; ++i)
-        excluded_cells[excluded_x[i]][excluded_y[i]] = true;
+    mark_excluded_cells(excluded_cells, area, excluded_x, excluded_y, excluded_count);
     for (int32_t x = area.x_begin; x < area.x_end; ++x) {
         for (int32_t y = area.y_begin; y < area.y_end; ++y) {
             if (game.board[x][y] != CELL_EMPTY || excluded_cells[x][y]) continue;

@@ -23,11 +23,33 @@ inline int32_t opponent_of(int32_t side) {
     return side == CELL_OWN ? CELL_OPPONENT : CELL_OWN;
 }
 
+// Stones of each side in a window and the sum of their position weights; cells of any other
+// value count for neither.
+struct WindowCounts {
+    int32_t own_count, own_weight, opp_count, opp_weight;
+};
+
+WindowCounts count_window(const Board& grid, int32_t x, int32_t y, int32_t dx, int32_t dy,
+                          int32_t side) {
+    const int32_t opponent = opponent_of(side);
+    WindowCounts c{0, 0, 0, 0};
+    for (int32_t t = 0; t < WINDOW_LENGTH; ++t) {
+        const int32_t value = grid[x + t * dx][y + t * dy];
+        if (value == side) {
+            ++c.own_count;
+            c.own_weight += POSITION_WEIGHTS[t];
+        } else if (value == opponent) {
+            ++c.opp_count;
+            c.opp_weight += POSITION_WEIGHTS[t];
+        }
+    }
+    return c;
+}
+
 // Scores (x, y) for `side` with the given opponent table.
 int32_t score_cell_with(int32_t x, int32_t y, int32_t side, const int32_t* opponent_weights) {
     // Without the side's stone on the cell each window is valued twice alike: nothing added.
     if (!on_board(x, y) || game.board[x][y] != side) return 0;
-    const int32_t opponent = opponent_of(side);
     int32_t total = 0;
     for (int32_t d = 0; d < LINE_DIRECTIONS; ++d) {
         const int32_t dx = DIRECTION_DX[d];
@@ -39,22 +61,12 @@ int32_t score_cell_with(int32_t x, int32_t y, int32_t side, const int32_t* oppon
             // A line is straight, so both ends on the board put all five cells on it.
             const int32_t end = WINDOW_LENGTH - 1;
             if (!on_board(sx, sy) || !on_board(sx + end * dx, sy + end * dy)) continue;
-            int32_t own_count = 0, own_weight = 0, opp_count = 0, opp_weight = 0;
-            for (int32_t t = 0; t < WINDOW_LENGTH; ++t) {
-                const int32_t value = game.board[sx + t * dx][sy + t * dy];
-                if (value == side) {
-                    ++own_count;
-                    own_weight += POSITION_WEIGHTS[t];
-                } else if (value == opponent) {
-                    ++opp_count;
-                    opp_weight += POSITION_WEIGHTS[t];
-                }
-            }
-            const int32_t with_stone =
-                value_from_counts(own_count, own_weight, opp_count, opp_weight, opponent_weights);
+            const WindowCounts c = count_window(game.board, sx, sy, dx, dy, side);
+            const int32_t with_stone = value_from_counts(c.own_count, c.own_weight, c.opp_count,
+                                                         c.opp_weight, opponent_weights);
             const int32_t without_stone =
-                value_from_counts(own_count - 1, own_weight - POSITION_WEIGHTS[place], opp_count,
-                                  opp_weight, opponent_weights);
+                value_from_counts(c.own_count - 1, c.own_weight - POSITION_WEIGHTS[place],
+                                  c.opp_count, c.opp_weight, opponent_weights);
             total += with_stone - without_stone;
         }
     }
@@ -65,21 +77,10 @@ int32_t score_cell_with(int32_t x, int32_t y, int32_t side, const int32_t* oppon
 
 int32_t window_value(const Board& grid, int32_t start_x, int32_t start_y, int32_t direction,
                      int32_t side, const int32_t* opponent_weights) {
-    const int32_t opponent = opponent_of(side);
-    const int32_t dx = DIRECTION_DX[direction];
-    const int32_t dy = DIRECTION_DY[direction];
-    int32_t own_count = 0, own_weight = 0, opp_count = 0, opp_weight = 0;
-    for (int32_t t = 0; t < WINDOW_LENGTH; ++t) {
-        const int32_t value = grid[start_x + t * dx][start_y + t * dy];
-        if (value == side) {
-            ++own_count;
-            own_weight += POSITION_WEIGHTS[t];
-        } else if (value == opponent) {
-            ++opp_count;
-            opp_weight += POSITION_WEIGHTS[t];
-        }
-    }
-    return value_from_counts(own_count, own_weight, opp_count, opp_weight, opponent_weights);
+    const WindowCounts c = count_window(grid, start_x, start_y, DIRECTION_DX[direction],
+                                        DIRECTION_DY[direction], side);
+    return value_from_counts(c.own_count, c.own_weight, c.opp_count, c.opp_weight,
+                             opponent_weights);
 }
 
 int32_t score_cell(int32_t x, int32_t y, int32_t side) {
