@@ -208,6 +208,12 @@ void check_command(const Snapshot& before, const std::string& keyword, bool requ
 void serve_request() {
     require(event_is_set(game.start_event), "request pending without a wake-up");
     const Snapshot before = snapshot();
+    // What the opening would name here, without spending its random draw.
+    const uint32_t random_state = opening_random_state;
+    int32_t opening_x = 0, opening_y = 0;
+    const bool opening_named = opening_move(opening_x, opening_y);
+    opening_random_state = random_state;
+    const bool opening_plays = opening_named && is_free_cell(opening_x, opening_y);
     worker_lines.clear();
     worker_running = true;
     event_set(serve_event);
@@ -233,6 +239,15 @@ void serve_request() {
     }
     const bool legal = on_board(x, y) && before.board[x][y] == CELL_EMPTY;
     require(refused == !legal, "move legality and its error line disagree");
+    // A free opening cell is played as it is; any other goes to the move decision, which
+    // reports before its move.
+    if (opening_plays) {
+        require(worker_lines.size() == 1 && x == opening_x && y == opening_y,
+                "free opening cell not played", worker_lines.back());
+    } else {
+        require(worker_lines.front().compare(0, 8, "MESSAGE ") == 0,
+                "opening cell not free and no move decision", worker_lines.back());
+    }
 
     check_cell_values();
     // The search puts stones for a moment; only the move may stay.

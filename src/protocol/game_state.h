@@ -93,6 +93,11 @@ inline bool on_board(int32_t x, int32_t y) {
     return x >= 0 && x < game.board_width && y >= 0 && y < game.board_height;
 }
 
+// True when (x, y) is an empty cell of the current board: a cell a stone may be played on.
+inline bool is_free_cell(int32_t x, int32_t y) {
+    return on_board(x, y) && game.board[x][y] == CELL_EMPTY;
+}
+
 // Relaxed access to the shared atomics: the handshake events order everything else.
 inline int32_t load_relaxed(const std::atomic<int32_t>& value) {
     return value.load(std::memory_order_relaxed);

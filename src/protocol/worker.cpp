@@ -32,9 +32,11 @@ bool start_brain_worker() {
 void handle_move_request() {
     event_wait(game.start_event);
     int32_t x = 0, y = 0;
-    if (!opening_move(x, y)) move_source(x, y);
+    // The opening reads only the counters, never the board: a cell it names that is off the
+    // board or taken (a handed-over position, a board that still holds stones) is not a move.
+    if (!opening_move(x, y) || !is_free_cell(x, y)) move_source(x, y);
     // Whatever the source said, only a free cell on the board is played.
-    if (on_board(x, y) && game.board[x][y] == CELL_EMPTY) {
+    if (is_free_cell(x, y)) {
         game.stone_count++;
         set_cell(x, y, CELL_OWN);
     } else {

@@ -147,11 +147,19 @@ std::vector<TranscriptCase> transcript_cases() {
             "ERROR size of the board", "OK", "10,10", "OK", "ERROR size of the board", "OK",
             "18,18"}}},
          0},
-        // No cell is on a board of width INT_MIN; the opening's centre is refused by the worker.
+        // No cell is on a board of width INT_MIN: the opening's centre is not a move, the search
+        // finds no cell either, and the worker refuses the centre it falls back on.
         {"start_below_int_range",
          {{"START -2147483649\nTURN 0,0\nBEGIN\nEND\n",
            {"ERROR size of the board", "ERROR bad coordinates",
-            "ERROR my move [-1073741824,-1073741824]", "-1073741824,-1073741824"}}},
+            "MESSAGE AB: D:6 E:-2000000 F:0M S:*", "ERROR my move [-1073741824,-1073741824]",
+            "-1073741824,-1073741824"}}},
+         0},
+        {"begin_on_boards_without_cells",
+         {{"START 10 0\nBEGIN\nSTART -6\nBEGIN\nEND\n",
+           {"ERROR size of the board", "MESSAGE AB: D:6 E:-2000000 F:0M S:*", "ERROR my move [5,0]",
+            "5,0", "ERROR size of the board", "MESSAGE AB: D:6 E:-2000000 F:0M S:*",
+            "ERROR my move [-3,-3]", "-3,-3"}}},
          0},
         // A searched move on a board with a negative or extreme side: the search has no cell
         // to rank and falls back on the centre, which the worker refuses.
@@ -232,8 +240,27 @@ std::vector<TranscriptCase> transcript_cases() {
             "ERROR x,y,who or DONE expected after BOARD", "7,7", "OK",
             "ERROR x,y,who or DONE expected after BOARD", "7,7"}}},
          0},
-        {"board_worker_refuses_occupied_opening_cell",
-         {{"START 15\nBOARD\n1,1,1\nDONE\nEND\n", {"OK", "ERROR my move [1,1]", "1,1"}}},
+        // --- Openings the opening rule cannot play: a cell it names that is taken or off the
+        // board is never announced; the search moves instead.
+        // The engine's own stone only: the second-stone rule answers a stale opponent stone.
+        {"board_with_only_the_engines_stone",
+         {{"INFO timeout_turn 100\nSTART 15\nBOARD\n1,1,1\nDONE\n",
+           concat({"OK"}, ZERO_BUDGET_MOVE)},
+          {"START 20\nTURN 19,19\nSTART 10\nBOARD\n1,1,1\nDONE\nEND\n",
+           concat({"OK", "18,18", "OK"}, ZERO_BUDGET_MOVE)}},
+         0},
+        // A handed-over two-stone opening and its mirror images; the third-stone draws of a
+        // fresh process (odd, odd, even, even) each name the engine's own stone.
+        {"board_two_stone_openings_with_the_third_stone_taken",
+         {{"INFO timeout_turn 100\nSTART 15\nBOARD\n8,6,1\n6,6,2\nDONE\n",
+           concat({"OK"}, ZERO_BUDGET_MOVE)},
+          {"START 15\nBOARD\n6,6,1\n8,6,2\nDONE\n", concat({"OK"}, ZERO_BUDGET_MOVE)},
+          {"START 15\nBOARD\n8,8,1\n6,8,2\nDONE\n", concat({"OK"}, ZERO_BUDGET_MOVE)},
+          {"START 15\nBOARD\n6,8,1\n6,6,2\nDONE\nEND\n", concat({"OK"}, ZERO_BUDGET_MOVE)}},
+         0},
+        {"begin_on_a_board_holding_the_centre",
+         {{"INFO timeout_turn 100\nSTART 15\nBEGIN\nBEGIN\nEND\n",
+           concat({"OK", "7,7"}, ZERO_BUDGET_MOVE)}},
          0},
         {"end_of_input_inside_board", {{"START 15\nBOARD\n3,3,1\n4,4,2\n", {"OK"}}}, 0},
         {"board_that_never_ends",

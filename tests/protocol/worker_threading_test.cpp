@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "opening/opening.h"
 #include "platform/event.h"
 #include "protocol/commands.h"
 #include "protocol/output.h"
@@ -231,6 +232,41 @@ TEST_F(ThreadingWorker, RefusedMoveIsAnnouncedAndNotPlayed) {
         EXPECT_EQ(game.stone_count, played ? 11 : 10);
         if (played) before[c.x][c.y] = CELL_OWN;
         EXPECT_EQ(game.board, before);
+    }
+}
+
+// An opening cell that is off the board or taken is never played nor announced: the move
+// source decides instead, and only its cell is checked.
+TEST_F(ThreadingWorker, UnplayableOpeningCellFallsBackOnTheMoveSource) {
+    struct OpeningCase {
+        const char* name;
+        int32_t stone_count, last_x, last_y;
+        std::initializer_list<Stone> stones;
+        std::vector<std::string> lines;
+    };
+    // clang-format off
+    const OpeningCase cases[] = {
+        {"centre taken",              1, 0,  0,  {{7, 7, CELL_OPPONENT}}, {"0,0"}},
+        {"centre free",               1, 0,  0,  {},                      {"7,7"}},
+        {"second stone on own stone", 2, 9,  9,  {{8, 8, CELL_OWN}},      {"0,0"}},
+        {"second stone off board",    2, 30, 30, {},                      {"0,0"}},
+        {"second stone free",         2, 9,  9,  {},                      {"8,8"}},
+        {"third stone taken",         3, 8,  8,  {{8, 6, CELL_OPPONENT}}, {"0,0"}},
+    };
+    // clang-format on
+    for (const OpeningCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        game.stone_count = c.stone_count;
+        game.last_opponent_x = c.last_x;
+        game.last_opponent_y = c.last_y;
+        put_stones(c.stones);
+        opening_random_state = 1; // the third stone's first draw is odd: (8, 6)
+        event_set(source_released);
+        start_move_request();
+        handle_move_request();
+        EXPECT_EQ(captured_lines(), c.lines);
+        EXPECT_EQ(game.stone_count, c.stone_count + 1);
     }
 }
 
