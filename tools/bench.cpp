@@ -66,6 +66,19 @@ bool set_up_position(const std::string& line) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::printf("usage: ombrix-bench [DEPTH [FILE]]\n\n"
+                    "Runs the move decision to DEPTH (default %d) on each position of FILE\n"
+                    "(default %s; one position a line: W H x,y,c ..., c = 1 own, 2 opponent,\n"
+                    "3 winline) and prints per position: move, score, nodes, last message;\n"
+                    "then total_nodes, time_ms and nps.\n",
+                    DEFAULT_DEPTH, OMBRIX_BENCH_DEFAULT_FILE);
+        return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("ombrix-bench %s\n", OMBRIX_VERSION);
+        return 0;
+    }
     int32_t depth = argc > 1 ? std::atoi(argv[1]) : DEFAULT_DEPTH;
     const char* path = argc > 2 ? argv[2] : OMBRIX_BENCH_DEFAULT_FILE;
     std::ifstream file(path);

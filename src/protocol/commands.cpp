@@ -1,6 +1,7 @@
 // The bodies of the manager's commands.
 #include "protocol/commands.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "protocol/game_state.h"
@@ -53,41 +54,31 @@ bool equals_ignoring_case(const char* text, const char* word) {
     return rest == text + std::strlen(word) && *rest == '\0';
 }
 
+// Puts a stone of `value` (CELL_OWN, CELL_OPPONENT or CELL_WINLINE) on (x, y), which is on
+// the board; a taken cell is refused with the error line of that kind of stone. Only the two
+// sides' stones are counted, and the opponent's is remembered for the opening.
+void place_stone(int32_t x, int32_t y, int32_t value) {
+    if (game.board[x][y] != CELL_EMPTY) {
+        static const char* const KINDS[] = {"", "my move", "opponents's move", "winning move"};
+        print_line("ERROR %s [%d,%d]", KINDS[value], x, y);
+        return;
+    }
+    set_cell(x, y, value);
+    if (value == CELL_WINLINE) return;
+    game.stone_count++;
+    if (value == CELL_OPPONENT) {
+        game.last_opponent_x = x;
+        game.last_opponent_y = y;
+    }
+}
+
 // One line of a BOARD block; false when the line ends the block.
 bool board_line(const char* line) {
     int32_t v[3];
     if (scan_numbers(line, "%d,%d,%d", v, 3) != 3 || !on_board(v[0], v[1])) return false;
-    int32_t x = v[0], y = v[1];
-    const int32_t cell = game.board[x][y];
-    switch (v[2]) {
-    case 1:
-        if (cell != CELL_EMPTY) {
-            print_line("ERROR my move [%d,%d]", x, y);
-        } else {
-            set_cell(x, y, CELL_OWN);
-            game.stone_count++;
-        }
-        return true;
-    case 2:
-        if (cell != CELL_EMPTY) {
-            print_line("ERROR opponents's move [%d,%d]", x, y);
-        } else {
-            set_cell(x, y, CELL_OPPONENT);
-            game.stone_count++;
-            game.last_opponent_x = x;
-            game.last_opponent_y = y;
-        }
-        return true;
-    case 3:
-        if (cell != CELL_EMPTY) {
-            print_line("ERROR winning move [%d,%d]", x, y);
-        } else {
-            set_cell(x, y, CELL_WINLINE);
-        }
-        return true;
-    default:
-        return false;
-    }
+    if (v[2] < CELL_OWN || v[2] > CELL_WINLINE) return false;
+    place_stone(v[0], v[1], v[2]);
+    return true;
 }
 
 } // namespace
@@ -99,13 +90,24 @@ void ensure_board() {
 }
 
 bool command_info(const char* parameter) {
-    static const char* const KEYS[] = {"max_memory", "timeout_match", "timeout_turn", "time_left",
-                                       "game_type",  "rule",          "folder"};
-    for (const char* key : KEYS) {
+    // Keys tried in this order; the first that the parameter begins with takes it. Only the
+    // time settings are used, the others are accepted and ignored.
+    static const struct {
+        const char* key;
+        std::atomic<int32_t>* setting;
+    } KEYS[] = {
+        {"max_memory", nullptr},
+        {"timeout_match", nullptr},
+        {"timeout_turn", &game.timeout_turn},
+        {"time_left", &game.time_left},
+        {"game_type", nullptr},
+        {"rule", nullptr},
+        {"folder", nullptr},
+    };
+    for (const auto& [key, setting] : KEYS) {
         const char* value = match_keyword(key, parameter);
         if (!value) continue;
-        if (key == KEYS[2]) store_relaxed(game.timeout_turn, parse_clamped_int(value));
-        if (key == KEYS[3]) store_relaxed(game.time_left, parse_clamped_int(value));
+        if (setting) store_relaxed(*setting, parse_clamped_int(value));
         break;
     }
     return true;
@@ -144,14 +146,7 @@ bool command_turn(const char* parameter) {
         print_line("ERROR bad coordinates");
         return true;
     }
-    if (game.board[x][y] == CELL_EMPTY) {
-        set_cell(x, y, CELL_OPPONENT);
-        game.stone_count++;
-        game.last_opponent_x = x;
-        game.last_opponent_y = y;
-    } else {
-        print_line("ERROR opponents's move [%d,%d]", x, y);
-    }
+    place_stone(x, y, CELL_OPPONENT);
     start_move_request();
     return true;
 }
@@ -163,12 +158,7 @@ bool command_play(const char* parameter) {
         print_line("ERROR bad coordinates");
         return true;
     }
-    if (game.board[x][y] == CELL_EMPTY) {
-        set_cell(x, y, CELL_OWN);
-        game.stone_count++;
-    } else {
-        print_line("ERROR my move [%d,%d]", x, y);
-    }
+    place_stone(x, y, CELL_OWN);
     print_line("%d,%d", x, y);
     return true;
 }

@@ -1,13 +1,42 @@
 // Process entry of the brain: start the worker, then answer the manager until the end.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "eval/window_codes.h"
 #include "protocol/brain.h"
 #include "protocol/worker.h"
 #include "threats/threat_tables.h"
 
-int main() {
+namespace {
+
+// A person who runs the brain by hand with --help or --version gets an answer instead of a
+// silent wait for commands. Managers start it with no arguments; other arguments are ignored.
+bool answer_command_line(int argc, char** argv) {
+    if (argc < 2) return false;
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("Ombrix %s\n", OMBRIX_VERSION);
+        return true;
+    }
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        std::printf(
+            "usage: pbrain-ombrix [--help | --version]\n"
+            "\n"
+            "Ombrix %s, a gomoku (five in a row) brain. A game manager starts it with no\n"
+            "arguments and sends one command a line on standard input (START 15, INFO\n"
+            "timeout_turn 1000, BEGIN, TURN x,y, BOARD ... DONE, ABOUT, END); it answers on\n"
+            "standard output. Coordinates are 0-based, x first. Without INFO timeout_turn a\n"
+            "move may take up to 10 seconds. END or the end of input stops it.\n",
+            OMBRIX_VERSION);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (answer_command_line(argc, argv)) return 0;
     init_window_tables();
     init_threat_tables();
     if (!start_brain_worker()) std::_Exit(1);

@@ -163,6 +163,10 @@ int brain_wait(BrainProcess& brain, int timeout_ms) {
     }
 }
 
+BrainProcess::~BrainProcess() {
+    brain_kill(*this);
+}
+
 void brain_kill(BrainProcess& brain) {
     if (brain.pid > 0) {
         kill(brain.pid, SIGKILL);

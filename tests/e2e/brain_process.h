@@ -10,7 +10,14 @@
 #include <sys/types.h>
 #include <vector>
 
+// Owns the child: whatever ends the test (a failed ASSERT included), the destructor kills a
+// child that still runs and closes the pipes.
 struct BrainProcess {
+    BrainProcess() = default;
+    BrainProcess(const BrainProcess&) = delete;
+    BrainProcess& operator=(const BrainProcess&) = delete;
+    ~BrainProcess();
+
     pid_t pid = -1;
     int to_child = -1;   // the child's standard input
     int from_child = -1; // the child's standard output

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "e2e/brain_process.h"
+#include "e2e/line_match.h"
 
 namespace {
 
@@ -28,21 +29,6 @@ std::vector<std::string> split_keeping_ends(const std::string& text) {
         start = end;
     }
     return lines;
-}
-
-// The speed field of an AB line varies from run to run: "S:*" stands for any integer, every
-// other character must match.
-bool line_matches(const std::string& expected, const std::string& actual) {
-    const size_t star = expected.find("S:*");
-    if (star == std::string::npos) return expected == actual;
-    const size_t digits = star + 2;
-    if (actual.compare(0, digits, expected, 0, digits) != 0 || actual.size() <= digits)
-        return false;
-    size_t i = digits + (actual[digits] == '-' ? 1 : 0);
-    if (i >= actual.size()) return false;
-    for (; i < actual.size(); ++i)
-        if (actual[i] < '0' || actual[i] > '9') return false;
-    return true;
 }
 
 std::vector<std::string> session_names() {

@@ -6,30 +6,11 @@
 #include <vector>
 
 #include "e2e/brain_process.h"
+#include "e2e/line_match.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-// Expected-line notation: a trailing '*' matches any rest of the line (the speed field of an AB
-// line varies); ANY_MOVE matches a searched move, which only has to be a cell "x,y" of 20 x 20.
-const std::string ANY_MOVE = "<move>";
-
-// "x,y" with both coordinates below 20.
-bool is_move_line(const std::string& line) {
-    int x = -1, y = -1;
-    char rest = 0;
-    if (line.empty() || line[0] < '0' || line[0] > '9') return false;
-    if (std::sscanf(line.c_str(), "%d,%d%c", &x, &y, &rest) != 2) return false;
-    return line == std::to_string(x) + "," + std::to_string(y) && x < 20 && y >= 0 && y < 20;
-}
-
-bool line_matches(const std::string& expected, const std::string& actual) {
-    if (expected == ANY_MOVE) return is_move_line(actual);
-    if (!expected.empty() && expected.back() == '*')
-        return actual.compare(0, expected.size() - 1, expected, 0, expected.size() - 1) == 0;
-    return expected == actual;
-}
 
 // The input is sent one step at a time and the step's lines are read before the next step, so
 // a reply of the main thread cannot overtake the worker's move of an earlier step.

@@ -22,9 +22,6 @@ struct Cell {
 class Match {
   public:
     Match(int width, int height) : width_(width), height_(height), cells_(width * height, 0) {}
-    ~Match() {
-        for (BrainProcess& brain : brains_) brain_kill(brain);
-    }
 
     // Starts both brains on the board size with the given turn time.
     bool start(int timeout_turn) {

@@ -1,0 +1,49 @@
+// The programs started by hand: --help and --version answer and exit; no argument, as managers
+// start the brain, leaves the protocol as it is.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/brain_process.h"
+
+namespace {
+
+struct CommandLineCase {
+    const char* program;
+    std::string argument;
+    std::string first_line; // the start of the first output line
+};
+
+TEST(E2eCommandLine, HelpAndVersionAnswerAndExit) {
+    // clang-format off
+    const CommandLineCase cases[] = {
+        {OMBRIX_BRAIN, "--version", "Ombrix " OMBRIX_VERSION},
+        {OMBRIX_BRAIN, "--help",    "usage: pbrain-ombrix"},
+        {OMBRIX_BRAIN, "-h",        "usage: pbrain-ombrix"},
+        {OMBRIX_BENCH, "--version", "ombrix-bench " OMBRIX_VERSION},
+        {OMBRIX_BENCH, "--help",    "usage: ombrix-bench"},
+    };
+    // clang-format on
+    for (const CommandLineCase& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " " + c.argument);
+        BrainProcess process;
+        ASSERT_TRUE(brain_start(process, c.program, {c.argument}));
+        // Input stays open: an answer that waited for commands would time out here.
+        std::string output;
+        EXPECT_TRUE(brain_read_rest(process, output, 10000)) << "no exit: " << output;
+        EXPECT_EQ(output.rfind(c.first_line, 0), 0u) << output;
+        EXPECT_EQ(brain_wait(process, 10000), 0);
+    }
+}
+
+// The project's version and the identification line a manager shows must not drift apart.
+TEST(E2eCommandLine, VersionMatchesAbout) {
+    SessionResult session = run_brain_session(OMBRIX_BRAIN, "ABOUT\n");
+    EXPECT_EQ(session.output, R"(name="Ombrix", author="Tarnwick", version=")" OMBRIX_VERSION
+                              R"(", country="Corvania")"
+                              "\n");
+    EXPECT_EQ(session.status, 0);
+}
+
+} // namespace
