@@ -1,0 +1,142 @@
+"""What the match scripts share: a brain process spoken to over the manager protocol, the check
+for five in a row, reading a move, and where the repository and its release brain are.
+
+The scripts import it after putting their own folder on sys.path, so that they run from any
+folder.
+"""
+
+import os
+import pathlib
+import selectors
+import shlex
+import shutil
+import subprocess
+import sys
+import time
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+DEFAULT_BRAIN = ROOT / "build" / "release" / "pbrain-ombrix"
+# The brain option's default: one command word, quoted in case the path holds a space.
+DEFAULT_BRAIN_COMMAND = shlex.quote(str(DEFAULT_BRAIN))
+BUILD_COMMAND = "cmake --preset release && cmake --build --preset release"
+
+DIRECTIONS = ((1, 0), (0, 1), (1, 1), (1, -1))
+
+
+class Fault(Exception):
+    """A brain broke the protocol; the game is lost by that brain."""
+
+
+def require_program(command):
+    """Ends the script with a one-line message when the command's program is missing, instead of
+    a traceback from the first start."""
+    words = shlex.split(command)
+    program = words[0] if words else ""
+    found = os.access(program, os.X_OK) if os.sep in program else shutil.which(program)
+    if found:
+        return
+    script = os.path.basename(sys.argv[0])
+    if pathlib.Path(program).resolve() == DEFAULT_BRAIN:
+        sys.exit(f"{script}: no brain at {DEFAULT_BRAIN}; build it in {ROOT} with: "
+                 f"{BUILD_COMMAND}")
+    sys.exit(f"{script}: cannot run {program!r} (no such program, or not executable)")
+
+
+class Brain:
+    """A brain process. `command` is a shell-style command line (quoted as one argument on the
+    scripts' command lines)."""
+
+    def __init__(self, name, command):
+        self.name = name
+        self.process = subprocess.Popen(shlex.split(command), stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.selector = selectors.DefaultSelector()
+        self.selector.register(self.process.stdout, selectors.EVENT_READ)
+        self.pending = b""
+
+    def send(self, line):
+        try:
+            self.process.stdin.write((line + "\n").encode())
+            self.process.stdin.flush()
+        except (BrokenPipeError, ValueError):
+            raise Fault(f"{self.name} has exited")
+
+    def has_output(self):
+        """True when a line or a part of one is waiting to be read."""
+        return b"\n" in self.pending or bool(self.selector.select(0))
+
+    def read_line(self, deadline):
+        """Returns the next line without its line end (LF or CR LF); `deadline` is a
+        time.monotonic() value."""
+        while b"\n" not in self.pending:
+            left = deadline - time.monotonic()
+            if left <= 0 or not self.selector.select(left):
+                raise Fault(f"{self.name} did not answer in time")
+            chunk = os.read(self.process.stdout.fileno(), 4096)
+            if not chunk:
+                raise Fault(f"{self.name} has exited")
+            self.pending += chunk
+        line, self.pending = self.pending.split(b"\n", 1)
+        return line.decode(errors="replace").rstrip("\r")
+
+    def reply(self, deadline, verbose=False):
+        """Returns the next line that is not an informational message."""
+        while True:
+            line = self.read_line(deadline)
+            if line.startswith(("MESSAGE", "DEBUG")):
+                if verbose:
+                    print(f"  {self.name}: {line}")
+                continue
+            if line.startswith(("ERROR", "UNKNOWN")):
+                raise Fault(f"{self.name} replied {line!r}")
+            return line
+
+    def close(self, send_end=True):
+        """Ends the process (END first when `send_end`, then a kill if it has not exited within
+        5 s) and releases its pipes. Safe to call more than once."""
+        try:
+            if send_end and self.process.poll() is None:
+                self.send("END")
+                self.process.wait(timeout=5)
+        except (Fault, OSError, subprocess.TimeoutExpired):
+            pass
+        finally:
+            if self.process.poll() is None:
+                self.process.kill()
+                self.process.wait()
+            self.selector.close()
+            for pipe in (self.process.stdin, self.process.stdout):
+                try:
+                    pipe.close()
+                except OSError:
+                    pass
+
+
+def is_five(board, x, y):
+    """True when the stone at (x, y) completes five or more in a row; `board[y][x]`, any width
+    and height, 0 for an empty cell."""
+    side = board[y][x]
+    height, width = len(board), len(board[0])
+    for dx, dy in DIRECTIONS:
+        run = 1
+        for sign in (1, -1):
+            cx, cy = x + sign * dx, y + sign * dy
+            while 0 <= cx < width and 0 <= cy < height and board[cy][cx] == side:
+                run += 1
+                cx, cy = cx + sign * dx, cy + sign * dy
+        if run >= 5:
+            return True
+    return False
+
+
+def read_move(brain, board, deadline, verbose=False):
+    """Reads the brain's move line; a line that is not a move, or a move off the board or onto a
+    stone, is a fault."""
+    line = brain.reply(deadline, verbose)
+    try:
+        x, y = (int(part) for part in line.split(","))
+    except ValueError:
+        raise Fault(f"{brain.name} sent {line!r} instead of a move")
+    if not (0 <= x < len(board[0]) and 0 <= y < len(board)) or board[y][x]:
+        raise Fault(f"{brain.name} played the illegal move {x},{y}")
+    return x, y
