@@ -126,7 +126,7 @@ int32_t alpha_beta(int32_t player, int32_t depth, int32_t alpha, int32_t beta) {
     int32_t opponent = CELL_OWN + CELL_OPPONENT - player;
 
     CandidateList candidates;
-    ThreatVerdict verdict = apply_threat_rules(player, 2, candidates);
+    ThreatVerdict verdict = apply_threat_rules(player, NODE_MARGIN, candidates);
     switch (verdict.rule) {
     case ThreatRule::OWN_FOUR:
         return SCORE_FOUR_WIN;
@@ -164,7 +164,7 @@ int32_t alpha_beta(int32_t player, int32_t depth, int32_t alpha, int32_t beta) {
         best = std::max(best, s);
         if (alpha >= beta) return best;
         // A win found: the remaining moves only matter if they win sooner.
-        if (s > SCORE_DECISIVE) child_depth = std::min(child_depth, 999998 - s);
+        if (s > SCORE_DECISIVE) child_depth = std::min(child_depth, depth_to_beat_win(s));
         if (child_depth < 0) return best;
     }
     return best;

@@ -7,6 +7,11 @@
 
 constexpr int32_t MAX_CANDIDATES = 10;
 
+// How far beyond the stones the rankings look for candidate cells: wider at the root, where
+// one ranking decides the whole search, than at the nodes below it.
+constexpr int32_t ROOT_MARGIN = 4;
+constexpr int32_t NODE_MARGIN = 2;
+
 // Before candidate i, a node whose best score has reached entry i stops.
 extern const int32_t RANK_STOP_SCORES[MAX_CANDIDATES];
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <optional>
 
 #include "platform/clock.h"
 #include "protocol/game_state.h"
@@ -16,58 +17,170 @@ int32_t search_max_depth = 100;
 namespace {
 
 constexpr int32_t FIRST_DEPTH = 6;
-constexpr int32_t ROOT_MARGIN = 4;
+// The next iteration is begun only while the time spent so far, times this factor, is below
+// the budget: each iteration costs more than all the ones before it together.
+constexpr double NEXT_ITERATION_FACTOR = 2.5;
+
+struct Decision {
+    int32_t x, y, score;
+};
+
+// The search's report: "MESSAGE AB: D:<depth> E:<score> F:<ending> S:<nodes per second>";
+// the endings that have no meaningful score leave out the E field.
+void report_search(int32_t depth, const char* ending, std::optional<int32_t> score) {
+    if (score)
+        print_line("MESSAGE AB: D:%d E:%d F:%s S:%" PRId64, depth, *score, ending, search_speed());
+    else
+        print_line("MESSAGE AB: D:%d F:%s S:%" PRId64, depth, ending, search_speed());
+}
+
+// A threat rule's report, "MESSAGE THR: <code>", and the line some rules add after it.
+void report_threat(const char* code, const char* follow_up = nullptr) {
+    print_line("MESSAGE THR: %s", code);
+    if (follow_up) print_line("MESSAGE %s", follow_up);
+}
+
+// Phase 1: the threat rules at the root. Either they decide, or they leave the candidates.
+std::optional<Decision> decide_by_threats(CandidateList& candidates) {
+    ThreatVerdict verdict = apply_threat_rules(CELL_OWN, ROOT_MARGIN, candidates);
+    int32_t score = 0;
+    switch (verdict.rule) {
+    case ThreatRule::OWN_FOUR:
+        report_threat("M4", "Thx");
+        score = SCORE_FOUR_WIN;
+        break;
+    case ThreatRule::FORCED_REPLY:
+        report_threat(verdict.several ? "O4>1I" : "O4=1");
+        break;
+    case ThreatRule::DOUBLE_FOUR_LOSS:
+        report_threat("O4>1", "Grat");
+        score = SCORE_DOUBLE_FOUR_LOSS;
+        break;
+    case ThreatRule::OWN_THREE:
+        report_threat("M3");
+        score = SCORE_THREE_WIN;
+        break;
+    case ThreatRule::DOUBLE_THREE_LOSS:
+        report_threat("O3>1");
+        score = SCORE_DOUBLE_THREE_LOSS;
+        break;
+    case ThreatRule::CANDIDATES:
+        return std::nullopt;
+    }
+    return Decision{verdict.reply_x, verdict.reply_y, score};
+}
 
 struct RootEntry {
     int32_t score, x, y;
 };
 
-// Ends the decision on (x, y) with `score`.
-int32_t play(int32_t& out_x, int32_t& out_y, int32_t x, int32_t y, int32_t score) {
-    out_x = x;
-    out_y = y;
-    return score;
-}
-
-// Decides by the threat rules alone; false when the search must run on `candidates`.
-bool decide_by_threats(CandidateList& candidates, int32_t& x, int32_t& y, int32_t& score) {
-    ThreatVerdict verdict = apply_threat_rules(CELL_OWN, ROOT_MARGIN, candidates);
-    switch (verdict.rule) {
-    case ThreatRule::OWN_FOUR:
-        print_line("MESSAGE THR: M4");
-        print_line("MESSAGE Thx");
-        score = SCORE_FOUR_WIN;
-        break;
-    case ThreatRule::FORCED_REPLY:
-        print_line(verdict.several ? "MESSAGE THR: O4>1I" : "MESSAGE THR: O4=1");
-        score = 0;
-        break;
-    case ThreatRule::DOUBLE_FOUR_LOSS:
-        print_line("MESSAGE THR: O4>1");
-        print_line("MESSAGE Grat");
-        score = SCORE_DOUBLE_FOUR_LOSS;
-        break;
-    case ThreatRule::OWN_THREE:
-        print_line("MESSAGE THR: M3");
-        score = SCORE_THREE_WIN;
-        break;
-    case ThreatRule::DOUBLE_THREE_LOSS:
-        print_line("MESSAGE THR: O3>1");
-        score = SCORE_DOUBLE_THREE_LOSS;
-        break;
-    case ThreatRule::CANDIDATES:
-        return false;
-    }
-    x = verdict.reply_x;
-    y = verdict.reply_y;
-    return true;
-}
+// The root across iterations: its candidates in search order, and the last completed
+// iteration's move and score.
+struct Root {
+    CandidateList candidates;
+    int32_t best_x, best_y;
+    int32_t completed = SCORE_NO_MOVE; // E: best score of the last completed iteration
+    bool any_completed = false;
+};
 
 // Inserts after every entry of equal or higher score, so ties keep their search order.
 void insert_ordered(RootEntry* list, int32_t& count, RootEntry entry) {
     int32_t i = count++;
     for (; i > 0 && list[i - 1].score < entry.score; --i) list[i] = list[i - 1];
     list[i] = entry;
+}
+
+// The decision when the time runs out after root move i (cx, cy) scored s, with the
+// iteration's best so far.
+Decision time_up_decision(const Root& root, int32_t depth, int32_t i, int32_t cx, int32_t cy,
+                          int32_t s, int32_t best, int32_t iteration_x, int32_t iteration_y) {
+    if (i == 0 && !root.any_completed) {
+        report_search(depth, "T1Aa", 0);
+        return {cx, cy, 0};
+    }
+    if (i == 0) {
+        report_search(depth, "T1Ab", root.completed);
+        return {root.best_x, root.best_y, root.completed};
+    }
+    if (best > -SCORE_DECISIVE) {
+        report_search(depth, "T1B", best);
+        return {iteration_x, iteration_y, best};
+    }
+    report_search(depth, "T1C", std::nullopt);
+    return {cx, cy, s};
+}
+
+// Phase 2: one iteration over the root moves. Returns the decision when the iteration ends
+// the search (the time ran out, or a win leaves nothing to search); otherwise the iteration
+// completed: its move and score are in `root`, the candidates reordered by score.
+std::optional<Decision> search_iteration(Root& root, int32_t depth) {
+    CandidateList& candidates = root.candidates;
+    int32_t remaining = depth - 1;
+    int32_t best = SCORE_NO_MOVE;
+    int32_t iteration_x = candidates.x[0], iteration_y = candidates.y[0];
+    RootEntry reordered[MAX_CANDIDATES];
+    int32_t reordered_count = 0;
+    for (int32_t i = 0; i < candidates.count; ++i) {
+        int32_t cx = candidates.x[i], cy = candidates.y[i];
+        set_cell(cx, cy, CELL_OWN);
+        int32_t v = alpha_beta(CELL_OPPONENT, remaining, SCORE_NO_MOVE, -best);
+        set_cell(cx, cy, CELL_EMPTY);
+        int32_t s = mate_step(v);
+
+        if (search_time_is_up()) {
+            store_relaxed(game.stop_requested, 1);
+            return time_up_decision(root, depth, i, cx, cy, s, best, iteration_x, iteration_y);
+        }
+        if (s > best) best = s, iteration_x = cx, iteration_y = cy;
+        if (s > SCORE_DECISIVE) remaining = std::min(remaining, depth_to_beat_win(s));
+        if (s > -SCORE_DECISIVE) insert_ordered(reordered, reordered_count, {s, cx, cy});
+        if (remaining < 0) return Decision{iteration_x, iteration_y, best};
+    }
+
+    root.best_x = iteration_x, root.best_y = iteration_y;
+    root.completed = best;
+    root.any_completed = true;
+    candidates.count = reordered_count;
+    for (int32_t i = 0; i < reordered_count; ++i) {
+        candidates.x[i] = reordered[i].x;
+        candidates.y[i] = reordered[i].y;
+    }
+    return std::nullopt;
+}
+
+// Phase 3: after a completed iteration, whether the search ends here: a forced win, not
+// enough time for the next iteration, or the depth limit.
+std::optional<Decision> end_after_iteration(const Root& root, int32_t depth) {
+    const Decision last{root.best_x, root.best_y, root.completed};
+    if (root.completed > SCORE_DECISIVE) {
+        report_search(depth, "W", root.completed);
+        return last;
+    }
+    if (static_cast<double>(search_elapsed()) * NEXT_ITERATION_FACTOR >= time_budget() ||
+        load_relaxed(game.stop_requested) != 0) {
+        store_relaxed(game.stop_requested, 1);
+        report_search(depth, "T2", root.completed);
+        return last;
+    }
+    if (depth + 2 > search_max_depth) return last;
+    return std::nullopt;
+}
+
+// Iterative deepening from FIRST_DEPTH, two plies at a time, until a phase decides.
+Decision search_root(Root& root) {
+    for (int32_t depth = FIRST_DEPTH;; depth += 2) {
+        // No choice left: no candidate (the fallback move) or a single one.
+        if (root.candidates.count == 0) {
+            report_search(depth, "0M", root.completed);
+            return {root.best_x, root.best_y, root.completed};
+        }
+        if (root.candidates.count == 1) {
+            report_search(depth, "0M", std::nullopt);
+            return {root.candidates.x[0], root.candidates.y[0], root.completed};
+        }
+        if (auto decision = search_iteration(root, depth)) return *decision;
+        if (auto decision = end_after_iteration(root, depth)) return *decision;
+    }
 }
 
 } // namespace
@@ -77,85 +190,16 @@ int32_t decide_move(int32_t& x, int32_t& y) {
     search_node_count = 0;
     search_start_tick = current_tick();
 
-    CandidateList candidates;
-    int32_t score = 0;
-    if (decide_by_threats(candidates, x, y, score)) return score;
-
-    // Nothing to rank (no stone on the board): fall back on the centre.
-    int32_t best_x = game.board_width / 2, best_y = game.board_height / 2;
-    if (candidates.count > 0) best_x = candidates.x[0], best_y = candidates.y[0];
-    int32_t completed = SCORE_NO_MOVE; // E: best score of the last completed iteration
-    bool any_completed = false;
-
-    for (int32_t depth = FIRST_DEPTH;; depth += 2) {
-        int32_t remaining = depth - 1;
-        int32_t n = candidates.count;
-        if (n == 0) {
-            print_line("MESSAGE AB: D:%d E:%d F:0M S:%" PRId64, depth, completed, search_speed());
-            return play(x, y, best_x, best_y, completed);
-        }
-        if (n == 1) {
-            print_line("MESSAGE AB: D:%d F:0M S:%" PRId64, depth, search_speed());
-            return play(x, y, candidates.x[0], candidates.y[0], completed);
-        }
-
-        int32_t best = SCORE_NO_MOVE;
-        int32_t iteration_x = candidates.x[0], iteration_y = candidates.y[0];
-        RootEntry reordered[MAX_CANDIDATES];
-        int32_t reordered_count = 0;
-        for (int32_t i = 0; i < n; ++i) {
-            int32_t cx = candidates.x[i], cy = candidates.y[i];
-            set_cell(cx, cy, CELL_OWN);
-            int32_t v = alpha_beta(CELL_OPPONENT, remaining, SCORE_NO_MOVE, -best);
-            set_cell(cx, cy, CELL_EMPTY);
-            int32_t s = mate_step(v);
-
-            if (search_time_is_up()) {
-                store_relaxed(game.stop_requested, 1);
-                if (i == 0 && !any_completed) {
-                    print_line("MESSAGE AB: D:%d E:%d F:T1Aa S:%" PRId64, depth, 0, search_speed());
-                    return play(x, y, cx, cy, 0);
-                }
-                if (i == 0) {
-                    print_line("MESSAGE AB: D:%d E:%d F:T1Ab S:%" PRId64, depth, completed,
-                               search_speed());
-                    return play(x, y, best_x, best_y, completed);
-                }
-                if (best > -SCORE_DECISIVE) {
-                    print_line("MESSAGE AB: D:%d E:%d F:T1B S:%" PRId64, depth, best,
-                               search_speed());
-                    return play(x, y, iteration_x, iteration_y, best);
-                }
-                print_line("MESSAGE AB: D:%d F:T1C S:%" PRId64, depth, search_speed());
-                return play(x, y, cx, cy, s);
-            }
-
-            if (s > best) best = s, iteration_x = cx, iteration_y = cy;
-            if (s > SCORE_DECISIVE) remaining = std::min(remaining, 999998 - s);
-            if (s > -SCORE_DECISIVE) insert_ordered(reordered, reordered_count, {s, cx, cy});
-            if (remaining < 0) return play(x, y, iteration_x, iteration_y, best);
-        }
-
-        best_x = iteration_x, best_y = iteration_y;
-        completed = best;
-        any_completed = true;
-        if (completed > SCORE_DECISIVE) {
-            print_line("MESSAGE AB: D:%d E:%d F:W S:%" PRId64, depth, completed, search_speed());
-            return play(x, y, best_x, best_y, completed);
-        }
-        // Another iteration costs more than all before it: begin it only with enough time.
-        if (static_cast<double>(search_elapsed()) * 2.5 >= time_budget() ||
-            load_relaxed(game.stop_requested) != 0) {
-            store_relaxed(game.stop_requested, 1);
-            print_line("MESSAGE AB: D:%d E:%d F:T2 S:%" PRId64, depth, completed, search_speed());
-            return play(x, y, best_x, best_y, completed);
-        }
-
-        candidates.count = reordered_count;
-        for (int32_t i = 0; i < reordered_count; ++i) {
-            candidates.x[i] = reordered[i].x;
-            candidates.y[i] = reordered[i].y;
-        }
-        if (depth + 2 > search_max_depth) return play(x, y, best_x, best_y, completed);
+    Root root;
+    std::optional<Decision> decision = decide_by_threats(root.candidates);
+    if (!decision) {
+        // Nothing to rank (no stone on the board): fall back on the centre.
+        root.best_x = game.board_width / 2, root.best_y = game.board_height / 2;
+        if (root.candidates.count > 0)
+            root.best_x = root.candidates.x[0], root.best_y = root.candidates.y[0];
+        decision = search_root(root);
     }
+    x = decision->x;
+    y = decision->y;
+    return decision->score;
 }

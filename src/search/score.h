@@ -19,3 +19,9 @@ inline int32_t mate_step(int32_t child_value) {
     if (s < -SCORE_DECISIVE) s = s + 1;
     return s;
 }
+
+// After a win scored s was found, the deepest a sibling still needs searching: only a nearer
+// win beats it, and one found one ply nearer scores s + 1. Negative when nothing can beat it.
+inline int32_t depth_to_beat_win(int32_t s) {
+    return SCORE_FOUR_WIN - 1 - s;
+}

@@ -13,10 +13,21 @@ uint32_t search_elapsed() {
     return current_tick() - search_start_tick;
 }
 
+namespace {
+
+// Of the time per move, what is kept for everything outside the search: reading the request,
+// waking the worker, writing the move, the manager's own delays.
+constexpr int64_t TURN_RESERVE_MS = 100;
+// One move may use the time left in the match divided by this: a tenth, so that the clock lasts.
+constexpr double MATCH_TIME_DIVISOR = 10.0;
+
+} // namespace
+
 double time_budget() {
     // In 64 bits: a timeout_turn near the lower limit must not wrap into a huge budget.
-    double per_turn = static_cast<double>(int64_t{load_relaxed(game.timeout_turn)} - 100);
-    double per_match = load_relaxed(game.time_left) / 10.0;
+    double per_turn =
+        static_cast<double>(int64_t{load_relaxed(game.timeout_turn)} - TURN_RESERVE_MS);
+    double per_match = load_relaxed(game.time_left) / MATCH_TIME_DIVISOR;
     return std::min(per_turn, per_match);
 }
 
