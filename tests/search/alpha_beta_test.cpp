@@ -147,7 +147,7 @@ TEST_F(AlphaBeta, ThreatRulesSettleANodeWithoutAChild) {
     for (const ImmediateCase& c : cases) {
         SCOPED_TRACE(c.name);
         setup_board(20, 20);
-        for (const Stone& s : c.stones) put_stones({s});
+        put_stones(c.stones);
         for (int32_t depth : {1, 6}) {
             Outcome got = search(c.player, depth);
             EXPECT_EQ(got.value, c.expected) << "depth " << depth;
@@ -193,7 +193,7 @@ TEST_F(AlphaBeta, ForcedReplyKeepsTheDepthAndMateStepsTheValue) {
     for (const ForcedCase& c : cases) {
         SCOPED_TRACE(c.name);
         setup_board(20, 20);
-        for (const Stone& s : c.stones) put_stones({s});
+        put_stones(c.stones);
         for (int32_t depth : {1, 2}) {
             Outcome got = search(OWN, depth);
             Outcome reply = child(OWN, c.reply_x, c.reply_y, depth, FULL_ALPHA, FULL_BETA);
@@ -263,7 +263,7 @@ TEST_F(AlphaBeta, StopScoresEndTheCandidateLoop) {
     for (const StopCase& c : cases) {
         SCOPED_TRACE(c.name);
         setup_board(20, 20);
-        for (const Stone& s : c.stones) put_stones({s});
+        put_stones(c.stones);
         CandidateList list = candidates(OWN);
         ASSERT_EQ(list.count, 10);
         std::vector<int32_t> scores;

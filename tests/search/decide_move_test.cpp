@@ -49,7 +49,7 @@ class DecideMove : public SearchTest {
 
     void put(const std::vector<Stone>& stones) {
         setup_board(20, 20);
-        for (const Stone& s : stones) put_stones({s});
+        put_stones(stones);
     }
 
     // One decision from a known cache state; the scripted clock starts at its first read.
@@ -70,7 +70,7 @@ class DecideMove : public SearchTest {
     CandidateList root_candidates() {
         reset_search_caches();
         CandidateList list;
-        EXPECT_EQ(apply_threat_rules(OWN, 4, list).rule, ThreatRule::CANDIDATES);
+        EXPECT_EQ(apply_threat_rules(OWN, ROOT_MARGIN, list).rule, ThreatRule::CANDIDATES);
         return list;
     }
 
@@ -78,7 +78,7 @@ class DecideMove : public SearchTest {
     Decision first_candidate_search(const CandidateList& list) {
         reset_search_caches();
         CandidateList again;
-        apply_threat_rules(OWN, 4, again);
+        apply_threat_rules(OWN, ROOT_MARGIN, again);
         scripted.started = true;
         search_start_tick = scripted.start;
         search_node_count = 0;
@@ -109,73 +109,30 @@ struct ThreatCase {
 };
 
 TEST_F(DecideMove, ThreatRulesDecideWithTheirLines) {
+    // clang-format off
     const ThreatCase cases[] = {
         {"own four while the opponent has one: complete it",
-         {{5, 10, OWN},
-          {6, 10, OWN},
-          {7, 10, OWN},
-          {8, 10, OWN},
-          {4, 10, OPP},
-          {3, 0, OPP},
-          {3, 1, OPP},
-          {3, 2, OPP},
-          {3, 3, OPP}},
-         {"MESSAGE THR: M4", "MESSAGE Thx"},
-         9,
-         10,
-         SCORE_FOUR_WIN},
+         {{5, 10, OWN}, {6, 10, OWN}, {7, 10, OWN}, {8, 10, OWN}, {4, 10, OPP},
+          {3, 0, OPP}, {3, 1, OPP}, {3, 2, OPP}, {3, 3, OPP}},
+         {"MESSAGE THR: M4", "MESSAGE Thx"}, 9, 10, SCORE_FOUR_WIN},
         {"one opponent four and an own open three: block the four",
-         {{0, 12, OPP},
-          {1, 12, OPP},
-          {2, 12, OPP},
-          {3, 12, OPP},
-          {8, 7, OWN},
-          {9, 7, OWN},
-          {10, 7, OWN}},
-         {"MESSAGE THR: O4=1"},
-         4,
-         12,
-         0},
+         {{0, 12, OPP}, {1, 12, OPP}, {2, 12, OPP}, {3, 12, OPP}, {8, 7, OWN}, {9, 7, OWN}, {10, 7, OWN}},
+         {"MESSAGE THR: O4=1"}, 4, 12, 0},
         {"two opponent fours through one cell",
-         {{0, 5, OWN},
-          {1, 5, OPP},
-          {2, 5, OPP},
-          {3, 5, OPP},
-          {4, 5, OPP},
-          {5, 0, OWN},
-          {5, 1, OPP},
-          {5, 2, OPP},
-          {5, 3, OPP},
-          {5, 4, OPP}},
-         {"MESSAGE THR: O4>1I"},
-         5,
-         5,
-         0},
+         {{0, 5, OWN}, {1, 5, OPP}, {2, 5, OPP}, {3, 5, OPP}, {4, 5, OPP},
+          {5, 0, OWN}, {5, 1, OPP}, {5, 2, OPP}, {5, 3, OPP}, {5, 4, OPP}},
+         {"MESSAGE THR: O4>1I"}, 5, 5, 0},
         {"opponent's open four: block the first four's cell",
          {{5, 10, OPP}, {6, 10, OPP}, {7, 10, OPP}, {8, 10, OPP}, {9, 12, OWN}},
-         {"MESSAGE THR: O4>1", "MESSAGE Grat"},
-         4,
-         10,
-         SCORE_DOUBLE_FOUR_LOSS},
+         {"MESSAGE THR: O4>1", "MESSAGE Grat"}, 4, 10, SCORE_DOUBLE_FOUR_LOSS},
         {"own open three: play its gain cell",
          {{6, 7, OWN}, {7, 7, OWN}, {8, 7, OWN}, {6, 3, OPP}, {7, 3, OPP}, {8, 3, OPP}},
-         {"MESSAGE THR: M3"},
-         9,
-         7,
-         SCORE_THREE_WIN},
+         {"MESSAGE THR: M3"}, 9, 7, SCORE_THREE_WIN},
         {"two opponent threes, no common answer, no own four to make",
-         {{6, 3, OPP},
-          {7, 3, OPP},
-          {8, 3, OPP},
-          {12, 8, OPP},
-          {12, 9, OPP},
-          {12, 10, OPP},
-          {15, 15, OWN}},
-         {"MESSAGE THR: O3>1"},
-         5,
-         3,
-         SCORE_DOUBLE_THREE_LOSS},
+         {{6, 3, OPP}, {7, 3, OPP}, {8, 3, OPP}, {12, 8, OPP}, {12, 9, OPP}, {12, 10, OPP}, {15, 15, OWN}},
+         {"MESSAGE THR: O3>1"}, 5, 3, SCORE_DOUBLE_THREE_LOSS},
     };
+    // clang-format on
     for (const ThreatCase& c : cases) {
         SCOPED_TRACE(c.name);
         put(c.stones);
@@ -330,38 +287,40 @@ TEST_F(DecideMove, TimeUpInTheSecondIterationFallsBackOnTheFirst) {
     EXPECT_EQ(load_relaxed(game.stop_requested), 1);
 }
 
-TEST_F(DecideMove, TimeUpAfterALaterCandidateKeepsTheBestSoFar) {
-    put(QUIET);
-    CandidateList list = root_candidates();
-    Decision first = first_candidate_search(list);
-    ASSERT_GT(first.score, -SCORE_DECISIVE);
-    // The clock passes the budget inside the second candidate's search.
-    scripted = ScriptedClock{};
-    scripted.jumped = 9900;
-    scripted.jump_after_nodes = first.nodes;
-    Decision d = decide();
-    std::string body = scores("D:6 E:", first.score) + " F:T1B";
-    EXPECT_EQ(d.lines, std::vector<std::string>{ab_line(body, d, 9900)});
-    EXPECT_EQ(d.x, list.x[0]);
-    EXPECT_EQ(d.y, list.y[0]);
-    EXPECT_EQ(d.score, first.score);
-}
-
-TEST_F(DecideMove, TimeUpAfterALaterCandidateWhenAllBeforeItLose) {
-    put(ALL_LOSE);
-    CandidateList list = root_candidates();
-    ASSERT_GE(list.count, 2);
-    Decision first = first_candidate_search(list);
-    ASSERT_LE(first.score, -SCORE_DECISIVE);
-    scripted = ScriptedClock{};
-    scripted.jumped = 9900;
-    scripted.jump_after_nodes = first.nodes;
-    Decision d = decide();
-    EXPECT_EQ(d.lines, std::vector<std::string>{ab_line("D:6 F:T1C", d, 9900)});
-    // The candidate just searched is played; its search was cut, so its value is 0.
-    EXPECT_EQ(d.x, list.x[1]);
-    EXPECT_EQ(d.y, list.y[1]);
-    EXPECT_EQ(d.score, 0);
+// The clock passes the budget inside the second candidate's search: the iteration's best so
+// far is played (T1B), unless every move before it lost by force; then the candidate just
+// searched is played, its search cut, with value 0 (T1C).
+TEST_F(DecideMove, TimeUpAfterALaterCandidate) {
+    const struct {
+        const char* name;
+        const std::vector<Stone>& stones;
+        bool first_loses;
+    } cases[] = {{"best so far", QUIET, false}, {"all before it lose", ALL_LOSE, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp(); // a fresh clock and stop flag for each case
+        put(c.stones);
+        CandidateList list = root_candidates();
+        ASSERT_GE(list.count, 2);
+        Decision first = first_candidate_search(list);
+        ASSERT_EQ(first.score <= -SCORE_DECISIVE, c.first_loses);
+        scripted = ScriptedClock{};
+        scripted.jumped = 9900;
+        scripted.jump_after_nodes = first.nodes;
+        Decision d = decide();
+        if (c.first_loses) {
+            EXPECT_EQ(d.lines, std::vector<std::string>{ab_line("D:6 F:T1C", d, 9900)});
+            EXPECT_EQ(d.x, list.x[1]);
+            EXPECT_EQ(d.y, list.y[1]);
+            EXPECT_EQ(d.score, 0);
+        } else {
+            std::string body = scores("D:6 E:", first.score) + " F:T1B";
+            EXPECT_EQ(d.lines, std::vector<std::string>{ab_line(body, d, 9900)});
+            EXPECT_EQ(d.x, list.x[0]);
+            EXPECT_EQ(d.y, list.y[0]);
+            EXPECT_EQ(d.score, first.score);
+        }
+    }
 }
 
 TEST_F(DecideMove, ForcedWinEndsTheFirstIteration) {

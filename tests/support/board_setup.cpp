@@ -10,3 +10,7 @@ void setup_board(int32_t width, int32_t height) {
 void put_stones(std::initializer_list<Stone> stones) {
     for (const Stone& s : stones) set_cell(s.x, s.y, s.value);
 }
+
+void put_stones(const std::vector<Stone>& stones) {
+    for (const Stone& s : stones) set_cell(s.x, s.y, s.value);
+}

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "protocol/game_state.h"
 
@@ -14,3 +15,5 @@ struct Stone {
 void setup_board(int32_t width, int32_t height);
 // Puts the stones on the board (values CELL_OWN, CELL_OPPONENT or CELL_WINLINE).
 void put_stones(std::initializer_list<Stone> stones);
+// The same for a named position kept in a list.
+void put_stones(const std::vector<Stone>& stones);
