@@ -12,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "eval/window_codes.h"
 #include "opening/opening.h"
 #include "protocol/commands.h"
 #include "protocol/game_state.h"
@@ -21,7 +20,7 @@
 #include "protocol/text_scan.h"
 #include "protocol/worker.h"
 #include "search/decide_move.h"
-#include "threats/threat_tables.h"
+#include "search/engine_tables.h"
 
 namespace {
 
@@ -277,8 +276,7 @@ void reset_state() {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    init_window_tables();
-    init_threat_tables();
+    init_engine_tables();
     input_source = fuzz_input_char;
     output_sink = capture_line;
     event_init(serve_event, false, false);

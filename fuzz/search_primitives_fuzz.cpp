@@ -11,11 +11,10 @@
 #include "eval/eval_reference.h"
 #include "eval/evaluation.h"
 #include "eval/ranking.h"
-#include "eval/window_codes.h"
 #include "protocol/game_state.h"
+#include "search/engine_tables.h"
 #include "threats/threat_finder.h"
 #include "threats/threat_finder_reference.h"
-#include "threats/threat_tables.h"
 
 namespace {
 
@@ -134,8 +133,7 @@ void compare_all() {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    init_window_tables();
-    init_threat_tables();
+    init_engine_tables();
     return 0;
 }
 

@@ -16,13 +16,12 @@
 #include <sstream>
 #include <string>
 
-#include "eval/window_codes.h"
 #include "protocol/game_state.h"
 #include "protocol/output.h"
 #include "search/decide_move.h"
+#include "search/engine_tables.h"
 #include "search/search_backend.h"
 #include "search/search_clock.h"
-#include "threats/threat_tables.h"
 
 namespace {
 
@@ -86,8 +85,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: ombrix-bench [DEPTH [FILE]]\n");
         return 2;
     }
-    init_window_tables();
-    init_threat_tables();
+    init_engine_tables();
     output_sink = capture_message;
 #ifdef OMBRIX_BENCH_REFERENCE
     search_backend = REFERENCE_BACKEND; // the straightforward forms, for comparison

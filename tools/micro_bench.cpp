@@ -6,10 +6,9 @@
 #include "eval/eval_reference.h"
 #include "eval/evaluation.h"
 #include "eval/ranking.h"
-#include "eval/window_codes.h"
+#include "search/engine_tables.h"
 #include "threats/threat_finder.h"
 #include "threats/threat_finder_reference.h"
-#include "threats/threat_tables.h"
 
 namespace {
 
@@ -24,8 +23,7 @@ constexpr int32_t TRIES[][2] = {{7, 6}, {8, 7}, {6, 5}, {9, 8}, {5, 6}, {10, 6},
 void set_up() {
     static bool tables_ready = false;
     if (!tables_ready) {
-        init_window_tables();
-        init_threat_tables();
+        init_engine_tables();
         tables_ready = true;
     }
     clear_board();

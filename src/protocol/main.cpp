@@ -3,10 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "eval/window_codes.h"
 #include "protocol/brain.h"
 #include "protocol/worker.h"
-#include "threats/threat_tables.h"
+#include "search/engine_tables.h"
 
 namespace {
 
@@ -37,8 +36,7 @@ bool answer_command_line(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (answer_command_line(argc, argv)) return 0;
-    init_window_tables();
-    init_threat_tables();
+    init_engine_tables();
     if (!start_brain_worker()) std::_Exit(1);
     int status = run_command_loop();
     // Leave at once: the worker may still be running (end of input) or waiting on its event,
