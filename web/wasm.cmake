@@ -1,0 +1,37 @@
+# The browser build (Emscripten): the benchmark for node, and the site with the engine that
+# runs in the page's Web Worker. Included by the top-level CMakeLists.txt under Emscripten.
+
+# Single-threaded WebAssembly: the Web Worker is the brain's worker (see web_brain.cpp), so
+# no SharedArrayBuffer and no special server headers are needed.
+set(OMBRIX_WASM_LINK_OPTIONS -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=8388608)
+
+# The native brain and the reference benchmark have no use here.
+set_target_properties(pbrain-ombrix ombrix-bench-reference PROPERTIES EXCLUDE_FROM_ALL ON)
+
+# ombrix-bench.js: `node build/wasm/ombrix-bench.js DEPTH FILE`, files read from the host.
+target_link_options(ombrix-bench PRIVATE ${OMBRIX_WASM_LINK_OPTIONS} -sENVIRONMENT=node
+                    -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sWASM_ASYNC_COMPILATION=0)
+
+# The engine module of the site: a factory `createOmbrixEngine` for the Web Worker (and node,
+# which the engine tests run it under).
+set(OMBRIX_SITE_DIR ${CMAKE_BINARY_DIR}/site)
+add_executable(ombrix-web web/engine/web_brain.cpp)
+target_link_libraries(ombrix-web PRIVATE ombrix_engine)
+target_link_options(ombrix-web PRIVATE ${OMBRIX_WASM_LINK_OPTIONS} -sMODULARIZE=1
+                    -sEXPORT_NAME=createOmbrixEngine -sENVIRONMENT=worker,node
+                    -sEXPORTED_FUNCTIONS=_ombrix_init,_ombrix_feed,_malloc,_free
+                    -sEXPORTED_RUNTIME_METHODS=HEAPU8)
+set_target_properties(ombrix-web PROPERTIES OUTPUT_NAME ombrix-engine
+                      RUNTIME_OUTPUT_DIRECTORY ${OMBRIX_SITE_DIR})
+
+# The page's own files, copied next to the engine.
+set(OMBRIX_SITE_FILES index.html style.css app.js board.js engine-worker.js icon.svg)
+set(OMBRIX_SITE_OUTPUTS "")
+foreach(file ${OMBRIX_SITE_FILES})
+    add_custom_command(OUTPUT ${OMBRIX_SITE_DIR}/${file}
+                       COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/site/${file}
+                               ${OMBRIX_SITE_DIR}/${file}
+                       DEPENDS ${CMAKE_SOURCE_DIR}/web/site/${file})
+    list(APPEND OMBRIX_SITE_OUTPUTS ${OMBRIX_SITE_DIR}/${file})
+endforeach()
+add_custom_target(ombrix-site ALL DEPENDS ${OMBRIX_SITE_OUTPUTS} ombrix-web)
