@@ -91,7 +91,7 @@ function workerFault(reason) {
     const request = engine.request;
     restartWorker();
     setThinking(false);
-    setStatus(`Restarted the engine (${reason}).`);
+    setNotice(`Restarted the engine: ${reason}. The game is kept.`);
     if (request) request.reject(new Error(reason));
     if (engine.onFault) engine.onFault();
 }
@@ -148,6 +148,7 @@ function newGame() {
     game.mode = "game";
     showAnalysis(false);
     clearReport();
+    setNotice("");
     send(startLines(game.board));
     game.synced = true;
     buildBoard(game.board);
@@ -425,6 +426,12 @@ function setThinking(on) {
     $("engine-info").setAttribute("aria-busy", on ? "true" : "false");
 }
 
+// A fault report that stays until the next game.
+function setNotice(text) {
+    $("notice").textContent = text;
+    $("notice").hidden = !text;
+}
+
 function setStatus(text) {
     $("status").textContent = text;
 }
@@ -529,6 +536,7 @@ function render() {
     }
     $("board").classList.toggle("numbers", numbers);
     $("board").classList.toggle("editing", game.mode === "analyse");
+    $("board").classList.toggle("over", game.mode === "game" && game.over !== null);
 }
 
 function toggle(point, key, on, describe) {
@@ -590,6 +598,10 @@ function setUp() {
 
     $("board").addEventListener("click", boardClick);
     $("board").addEventListener("keydown", boardKey);
+    $("board").addEventListener("focusin", (event) => {
+        const point = event.target.closest(".point");
+        if (point) moveCursor(Number(point.dataset.x), Number(point.dataset.y), false);
+    });
     $("new-game").addEventListener("click", newGame);
     $("undo").addEventListener("click", undo);
     $("analyse").addEventListener("click", enterAnalysis);

@@ -1,0 +1,418 @@
+// The board page in headless Chromium (Debian's, driven by playwright-core) against
+// scripts/serve-web, with the native brain as the referee of every engine answer: at
+// timeout_turn 100 the budget is zero or less and each move is fully determined.
+import { test, before, after, beforeEach, afterEach } from "node:test";
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { createInterface } from "node:readline";
+import { mkdirSync, existsSync } from "node:fs";
+import { connect } from "node:net";
+import { fileURLToPath } from "node:url";
+import path from "node:path";
+import { chromium } from "playwright-core";
+
+const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+const NATIVE_BRAIN = path.join(ROOT, "build/release/pbrain-ombrix");
+const SHOTS = path.join(ROOT, "build/web-tests");
+const CHROMIUM_FLAGS = [
+    "--no-sandbox",
+    "--disable-gpu",
+    "--disable-quic",
+    "--no-first-run",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+];
+const MOVE_TIMEOUT = 100; // ms per move: the search stops after its first root candidate
+
+let server;
+let baseUrl;
+let browser;
+let page;
+let consoleErrors;
+
+// ---------------------------------------------------------------------------------------------
+// The native brain, spoken to line by line.
+
+class NativeBrain {
+    constructor() {
+        this.process = spawn(NATIVE_BRAIN, [], { stdio: ["pipe", "pipe", "inherit"] });
+        this.lines = [];
+        this.waiters = [];
+        createInterface({ input: this.process.stdout }).on("line", (line) => {
+            this.lines.push(line);
+            for (const wake of this.waiters.splice(0)) wake();
+        });
+    }
+
+    send(...lines) {
+        this.process.stdin.write(lines.map((l) => l + "\n").join(""));
+    }
+
+    // The next line that is not a MESSAGE.
+    async reply() {
+        for (;;) {
+            while (this.lines.length) {
+                const line = this.lines.shift();
+                if (!line.startsWith("MESSAGE")) return line;
+            }
+            await new Promise((resolve, reject) => {
+                const timer = setTimeout(() => reject(new Error("native brain silent")), 10000);
+                this.waiters.push(() => (clearTimeout(timer), resolve()));
+            });
+        }
+    }
+
+    // Sends lines that end in a move request; skips the OK of a START on the way.
+    async move(...lines) {
+        this.send(...lines);
+        let line = await this.reply();
+        while (line === "OK") line = await this.reply();
+        const match = /^(\d+),(\d+)$/.exec(line);
+        assert.ok(match, `native brain answered ${JSON.stringify(line)}`);
+        return [Number(match[1]), Number(match[2])];
+    }
+
+    stop() {
+        this.send("END");
+        this.process.stdin.end();
+    }
+}
+
+function startLine(width, height) {
+    return width === height ? `START ${width}` : `RECTSTART ${width},${height}`;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The page.
+
+// Every move on the board in order: [{n, x, y, stone}].
+async function pageMoves() {
+    const moves = await page.$$eval("#board .point[data-move]", (points) =>
+        points.map((p) => ({
+            n: Number(p.dataset.move),
+            x: Number(p.dataset.x),
+            y: Number(p.dataset.y),
+            stone: p.dataset.stone,
+        })),
+    );
+    return moves.sort((a, b) => a.n - b.n);
+}
+
+function point(x, y) {
+    return page.locator(`#board .point[data-x="${x}"][data-y="${y}"]`);
+}
+
+// Waits until the engine is idle with `count` stones on the board, or the game has ended.
+async function settle(count) {
+    await page.waitForFunction(
+        (count) =>
+            document.getElementById("thinking").hidden &&
+            (document.querySelectorAll("#board .point[data-stone]").length === count ||
+                /Five in a row|draw/.test(document.getElementById("status").textContent)),
+        count,
+        { timeout: 15000 },
+    );
+}
+
+// Clicks (x, y) as the person and waits for the engine's answer (or the end of the game).
+async function click(x, y) {
+    const before = (await pageMoves()).length;
+    await point(x, y).click();
+    await settle(before + 2);
+}
+
+// The first of the points that is still empty.
+async function freePoint(...candidates) {
+    const moves = await pageMoves();
+    return candidates.find(([x, y]) => !moves.some((m) => m.x === x && m.y === y));
+}
+
+async function gameOver() {
+    return /Five in a row|draw/.test(await page.textContent("#status"));
+}
+
+async function openPage(query = "") {
+    await page.goto(`${baseUrl}?time=${MOVE_TIMEOUT}${query}`);
+    await settle(query.includes("first=engine") ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+before(async () => {
+    assert.ok(existsSync(NATIVE_BRAIN), `${NATIVE_BRAIN} is missing: build the release preset`);
+    server = spawn(path.join(ROOT, "scripts/serve-web"), ["0"], { stdio: ["ignore", "pipe", "inherit"] });
+    baseUrl = await new Promise((resolve, reject) => {
+        const lines = createInterface({ input: server.stdout });
+        lines.on("line", (line) => {
+            const url = /(http:\/\/127\.0\.0\.1:\d+\/)/.exec(line);
+            if (url) resolve(url[1]);
+        });
+        server.on("exit", (code) => reject(new Error(`serve-web exited with ${code}`)));
+    });
+    browser = await chromium.launch({
+        executablePath: "/usr/bin/chromium",
+        headless: true,
+        args: CHROMIUM_FLAGS, // playwright gives each launch a fresh, empty profile
+    });
+    mkdirSync(SHOTS, { recursive: true });
+});
+
+after(async () => {
+    await browser?.close();
+    server?.kill();
+});
+
+beforeEach(async () => {
+    page = await browser.newPage({ viewport: { width: 1280, height: 860 } });
+    consoleErrors = [];
+    page.on("console", (message) => {
+        if (message.type() === "error") consoleErrors.push(message.text());
+    });
+    page.on("pageerror", (error) => consoleErrors.push(error.message));
+});
+
+afterEach(async () => {
+    await page.close();
+    assert.deepEqual(consoleErrors, [], "errors in the browser console");
+});
+
+test("a whole game by clicking: every engine answer is the native brain's, the five is highlighted", { timeout: 180000 }, async () => {
+    await openPage();
+    // The person's moves come from a native brain playing black, so the game is a real one.
+    const person = new NativeBrain();
+    const referee = new NativeBrain();
+    referee.send("START 15", `INFO timeout_turn ${MOVE_TIMEOUT}`);
+    try {
+        let [x, y] = await person.move("START 15", `INFO timeout_turn ${MOVE_TIMEOUT}`, "BEGIN");
+        let clicks = 0;
+        for (;;) {
+            await click(x, y);
+            clicks++;
+            const moves = await pageMoves();
+            const mine = moves.find((m) => m.x === x && m.y === y);
+            assert.deepEqual([mine.stone, mine.n % 2], ["black", 1], `click ${clicks}`);
+            if (moves.length % 2 === 1) {
+                assert.ok(await gameOver(), "the engine answers unless the game has ended");
+                break;
+            }
+            const answer = moves[moves.length - 1];
+            assert.equal(answer.stone, "white");
+            assert.deepEqual([answer.x, answer.y], await referee.move(`TURN ${x},${y}`), `answer ${answer.n}`);
+            if (await gameOver()) break;
+            [x, y] = await person.move(`TURN ${answer.x},${answer.y}`);
+        }
+        assert.ok(clicks >= 10, `only ${clicks} clicks`);
+
+        const status = await page.textContent("#status");
+        assert.match(status, /Five in a row: (you win|the engine wins) with (black|white)/);
+        const line = await page.$$eval("#board .point[data-win]", (points) =>
+            points.map((p) => [Number(p.dataset.x), Number(p.dataset.y), p.dataset.stone]),
+        );
+        assert.ok(line.length >= 5, "the winning line is highlighted");
+        const [dx, dy] = [Math.sign(line[1][0] - line[0][0]), Math.sign(line[1][1] - line[0][1])];
+        line.forEach(([px, py, stone], i) => {
+            assert.deepEqual([px, py, stone], [line[0][0] + i * dx, line[0][1] + i * dy, line[0][2]]);
+        });
+        // After the end a click does nothing.
+        const empty = await page.$("#board .point:not([data-stone])");
+        const stones = (await pageMoves()).length;
+        await empty.click();
+        await page.waitForTimeout(300);
+        assert.equal((await pageMoves()).length, stones);
+        await page.mouse.move(0, 0);
+        await page.screenshot({ path: path.join(SHOTS, "finished-game.png") });
+    } finally {
+        person.stop();
+        referee.stop();
+    }
+});
+
+test("undo takes back the person's move and the engine's answer; the game goes on as on the native brain", { timeout: 60000 }, async () => {
+    await openPage();
+    const referee = new NativeBrain();
+    try {
+        referee.send("START 15", `INFO timeout_turn ${MOVE_TIMEOUT}`);
+        await click(7, 7);
+        const [x, y] = await freePoint([9, 6], [5, 9]);
+        await click(x, y);
+        let moves = await pageMoves();
+        assert.deepEqual([moves[1].x, moves[1].y], await referee.move("TURN 7,7"));
+        const taken = moves[3];
+        assert.deepEqual([taken.x, taken.y], await referee.move(`TURN ${x},${y}`));
+
+        // A click on an occupied point does nothing.
+        await point(7, 7).click();
+        await page.waitForTimeout(300);
+        assert.equal((await pageMoves()).length, 4);
+
+        await page.click("#undo");
+        moves = await pageMoves();
+        assert.equal(moves.length, 2);
+        assert.equal(await point(x, y).getAttribute("data-stone"), null);
+        assert.equal(await point(taken.x, taken.y).getAttribute("data-stone"), null);
+        referee.send(`TAKEBACK ${taken.x},${taken.y}`, `TAKEBACK ${x},${y}`);
+        assert.equal(await referee.reply(), "OK");
+        assert.equal(await referee.reply(), "OK");
+
+        const [x2, y2] = await freePoint([6, 8], [5, 5]);
+        await click(x2, y2);
+        moves = await pageMoves();
+        assert.equal(moves.length, 4);
+        assert.deepEqual([moves[3].x, moves[3].y], await referee.move(`TURN ${x2},${y2}`));
+    } finally {
+        referee.stop();
+    }
+});
+
+test("a new game on a 9 x 12 board with the engine opening", { timeout: 60000 }, async () => {
+    await openPage();
+    await page.selectOption("#width", "9");
+    await page.selectOption("#height", "12");
+    await page.selectOption("#person-colour", "white");
+    await page.click("#new-game");
+    await settle(1);
+    assert.equal(await page.locator("#board .point").count(), 9 * 12);
+    assert.equal(await point(8, 11).count(), 1);
+    const referee = new NativeBrain();
+    try {
+        const [opening] = await pageMoves();
+        assert.equal(opening.stone, "black");
+        assert.deepEqual(
+            [opening.x, opening.y],
+            await referee.move("RECTSTART 9,12", `INFO timeout_turn ${MOVE_TIMEOUT}`, "BEGIN"),
+        );
+        await click(opening.x + 1, opening.y + 1);
+        const moves = await pageMoves();
+        assert.equal(moves[1].stone, "white");
+        assert.deepEqual(
+            [moves[2].x, moves[2].y, moves[2].stone],
+            [...(await referee.move(`TURN ${opening.x + 1},${opening.y + 1}`)), "black"],
+        );
+    } finally {
+        referee.stop();
+    }
+});
+
+test("the keyboard moves a cursor over the board and plays with Enter or Space", { timeout: 60000 }, async () => {
+    await openPage();
+    await point(7, 7).focus();
+    for (const key of ["ArrowLeft", "ArrowUp", "ArrowUp", "Enter"]) await page.keyboard.press(key);
+    await settle(2);
+    let moves = await pageMoves();
+    assert.deepEqual([moves[0].x, moves[0].y, moves[0].stone], [6, 5, "black"]);
+    assert.equal(await point(6, 5).getAttribute("aria-label"), "G6, black");
+    // From (6, 5) to the first free point of column 0, then Space.
+    const [, y] = await freePoint([0, 5], [0, 6]);
+    for (let i = 0; i < 6; i++) await page.keyboard.press("ArrowLeft");
+    for (let i = 5; i < y; i++) await page.keyboard.press("ArrowDown");
+    await page.keyboard.press(" ");
+    await settle(4);
+    moves = await pageMoves();
+    assert.deepEqual([moves[2].x, moves[2].y, moves[2].stone], [0, y, "black"]);
+});
+
+test("analyse: a set-up position, the engine's move shown but not played until asked", { timeout: 60000 }, async () => {
+    await openPage();
+    await click(7, 7);
+    await page.click("#analyse");
+    await page.click("#clear-board");
+    assert.equal(await page.locator("#board .point[data-stone]").count(), 0);
+    // Black: a four on row 8 closed at its left end; white is to move and must block it.
+    const black = [[4, 7], [5, 7], [6, 7], [7, 7]];
+    const white = [[3, 7], [6, 6], [7, 9]];
+    for (const [x, y] of black) await point(x, y).click();
+    await page.check("input[name=tool][value=white]");
+    for (const [x, y] of white) await point(x, y).click();
+    await page.check("input[name=tool][value=black]");
+    await point(12, 12).click();
+    await page.check("input[name=tool][value=erase]");
+    await point(12, 12).click();
+    assert.equal(await page.inputValue("#to-move"), "white");
+
+    await page.click("#engine-move");
+    await page.waitForSelector("#board .point[data-suggest]");
+    const referee = new NativeBrain();
+    try {
+        const expected = await referee.move(
+            "START 15",
+            `INFO timeout_turn ${MOVE_TIMEOUT}`,
+            "BOARD",
+            ...black.map(([x, y]) => `${x},${y},2`),
+            ...white.map(([x, y]) => `${x},${y},1`),
+            "DONE",
+        );
+        assert.deepEqual(expected, [8, 7]);
+        const suggested = point(...expected);
+        assert.equal(await suggested.getAttribute("data-suggest"), "white");
+        assert.equal(await suggested.getAttribute("data-stone"), null);
+        assert.equal(await page.locator("#board .point[data-stone]").count(), 7);
+        assert.equal(await page.textContent("#info-move"), String.fromCharCode(65 + expected[0]) + (expected[1] + 1));
+        assert.equal(await page.getAttribute("#info-ending", "data-threat"), "O4=1");
+        assert.match(await page.textContent("#engine-info"), /threat move: blocks the opponent's four/);
+
+        await page.click("#play-suggestion");
+        assert.equal(await suggested.getAttribute("data-stone"), "white");
+        assert.equal(await page.locator("#board .point[data-suggest]").count(), 0);
+        assert.equal(await page.inputValue("#to-move"), "black");
+    } finally {
+        referee.stop();
+    }
+    // Back to the game as it was: the person's stone and the engine's answer.
+    await page.click("#back-to-game");
+    const moves = await pageMoves();
+    assert.equal(moves.length, 2);
+    assert.deepEqual([moves[0].x, moves[0].y], [7, 7]);
+});
+
+test("a worker that crashes or goes silent is reported, restarted, and the game is kept", { timeout: 60000 }, async () => {
+    await openPage();
+    await click(7, 7);
+    await click(...(await freePoint([8, 6], [6, 8])));
+    for (const [fault, reason] of [
+        ["crash", /stopped with an error/],
+        ["silence", /gave no answer in time/],
+    ]) {
+        const kept = await pageMoves();
+        const [x, y] = await freePoint([6, 8], [9, 9], [5, 5], [10, 10]);
+        const [worker] = page.workers();
+        await worker.evaluate((fault) => {
+            self.engine.feed =
+                fault === "crash"
+                    ? () => {
+                          throw new Error("injected fault");
+                      }
+                    : () => {};
+        }, fault);
+        await point(x, y).click();
+        await settle(kept.length + 2);
+        assert.match(await page.textContent("#notice"), reason);
+        const moves = await pageMoves();
+        assert.equal(moves.length, kept.length + 2, fault);
+        assert.deepEqual(moves.slice(0, kept.length), kept, fault);
+        assert.deepEqual(moves[kept.length], { n: kept.length + 1, x, y, stone: "black" });
+        assert.equal(moves[kept.length + 1].stone, "white");
+    }
+    // The crash's own report is the injected error and nothing else.
+    consoleErrors = consoleErrors.filter((text) => !text.includes("injected fault"));
+});
+
+test("serve-web refuses paths that climb out of the site and serves the engine as wasm", async () => {
+    const { port } = new URL(baseUrl);
+    const raw = (target) =>
+        new Promise((resolve, reject) => {
+            const socket = connect(Number(port), "127.0.0.1", () =>
+                socket.write(`GET ${target} HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n`),
+            );
+            let text = "";
+            socket.on("data", (chunk) => (text += chunk));
+            socket.on("end", () => resolve(text));
+            socket.on("error", reject);
+        });
+    for (const target of ["/../CMakeLists.txt", "/%2e%2e/%2e%2e/CMakeLists.txt", "/..%2f..%2fREADME.md"])
+        assert.match(await raw(target), /^HTTP\/1\.1 403 /, target);
+    assert.match(await raw("/missing.js"), /^HTTP\/1\.1 404 /);
+    const engine = await raw("/ombrix-engine.wasm");
+    assert.match(engine, /^HTTP\/1\.1 200 /);
+    assert.match(engine, /content-type: application\/wasm/i);
+});
