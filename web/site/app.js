@@ -123,6 +123,7 @@ const game = {
     timeMs: 1000,
     over: null, // {line, winner} (winner EMPTY for a draw)
     synced: false, // the worker holds this game, so a TURN is enough
+    known: 0, // the first `known` moves are on the worker's board (a person's five never is)
     mode: "game", // or "analyse"
 };
 
@@ -151,6 +152,7 @@ function newGame() {
     setNotice("");
     send(startLines(game.board));
     game.synced = true;
+    game.known = 0;
     buildBoard(game.board);
     render();
     if (game.person === BLACK) setStatus("Your move: you play black.");
@@ -213,6 +215,7 @@ async function engineMove(personMove) {
         return;
     }
     place(answer.x, answer.y);
+    game.known = game.moves.length;
     showReport(answer);
     render();
     if (game.over) return announceEnd();
@@ -229,11 +232,14 @@ function undo() {
     while (game.moves.length) {
         const move = game.moves.pop();
         setCell(game.board, move.x, move.y, EMPTY);
-        taken.push(move);
+        // Only stones on the worker's board are taken back there: TAKEBACK of an empty
+        // point is an error.
+        if (game.moves.length < game.known) taken.push(move);
         if (move.colour === game.person) break;
     }
+    game.known = Math.min(game.known, game.moves.length);
     game.over = null;
-    if (game.synced) send(taken.map((m) => `TAKEBACK ${m.x},${m.y}`));
+    if (game.synced && taken.length) send(taken.map((m) => `TAKEBACK ${m.x},${m.y}`));
     clearReport();
     render();
     setStatus("Move taken back. Your move.");

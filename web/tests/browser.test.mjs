@@ -173,6 +173,8 @@ beforeEach(async () => {
 });
 
 afterEach(async () => {
+    // The page never sends a line the engine refuses.
+    assert.doesNotMatch(await page.textContent("#engine-log"), /ERROR/);
     await page.close();
     assert.deepEqual(consoleErrors, [], "errors in the browser console");
 });
@@ -222,6 +224,15 @@ test("a whole game by clicking: every engine answer is the native brain's, the f
         assert.equal((await pageMoves()).length, stones);
         await page.mouse.move(0, 0);
         await page.screenshot({ path: path.join(SHOTS, "finished-game.png") });
+
+        // Undo after the end: the five is gone and the game goes on.
+        await page.click("#undo");
+        assert.equal(await page.locator("#board .point[data-win]").count(), 0);
+        assert.equal(await page.textContent("#status"), "Move taken back. Your move.");
+        const undone = (await pageMoves()).length;
+        assert.equal(undone % 2, 0);
+        await click(...(await freePoint([0, 0], [14, 14], [0, 14])));
+        assert.equal((await pageMoves()).length, undone + 2);
     } finally {
         person.stop();
         referee.stop();
