@@ -22,8 +22,7 @@ const $ = (id) => document.getElementById(id);
 
 const engine = {
     worker: null,
-    request: null, // the move request in flight: {resolve, reject, timer}
-    onFault: null, // called with a reason when the worker crashed or went silent
+    request: null, // the move request in flight: {resolve, reject, timer, messages}
 };
 
 function startWorker() {
@@ -56,7 +55,8 @@ function send(lines) {
     engine.worker.postMessage(lines.map((l) => l + "\n").join(""));
 }
 
-// Sends lines that end in a move request; resolves with the move [x, y] and its messages.
+// Sends lines that end in a move request; resolves with the move {x, y, messages}. A fault
+// rejects it; a restart by the page leaves it unsettled, as nothing waits for it any more.
 function requestMove(lines) {
     return new Promise((resolve, reject) => {
         const timer = setTimeout(
@@ -93,7 +93,6 @@ function workerFault(reason) {
     setThinking(false);
     setNotice(`Restarted the engine: ${reason}. The game is kept.`);
     if (request) request.reject(new Error(reason));
-    if (engine.onFault) engine.onFault();
 }
 
 // The lines that start a game of the board's size on a fresh or reused worker.
