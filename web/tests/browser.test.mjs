@@ -174,7 +174,8 @@ beforeEach(async () => {
 
 afterEach(async () => {
     // The page never sends a line the engine refuses.
-    assert.doesNotMatch(await page.textContent("#engine-log"), /ERROR/);
+    const log = await page.evaluate(() => document.getElementById("engine-log")?.textContent ?? "");
+    assert.doesNotMatch(log, /ERROR/);
     await page.close();
     assert.deepEqual(consoleErrors, [], "errors in the browser console");
 });
