@@ -367,8 +367,16 @@ const ENDINGS = {
     T1Ab: "stopped by the clock; kept the last full pass",
     T1B: "stopped by the clock; best move so far",
     T1C: "stopped by the clock; every move loses",
-    "0M": "only one move to consider",
 };
+
+// "0M": one move left that does not lose (no score given), or none at all: then the engine
+// keeps the best of its last full pass, and its score says whether every move loses.
+function describeEnding(code, score) {
+    if (code !== "0M") return ENDINGS[code] || code;
+    if (score === undefined) return "one move left that does not lose";
+    const e = Number(score);
+    return e < -900000 && e >= -1000000 ? "every move loses; best defence" : "no move to compare";
+}
 
 // Threat moves, which the engine plays without searching.
 const THREATS = {
@@ -409,7 +417,7 @@ function showReport({ x, y, messages }) {
         if (ab) {
             $("info-depth").textContent = ab[1];
             if (ab[2] !== undefined) $("info-score").textContent = describeScore(Number(ab[2]));
-            $("info-ending").textContent = ENDINGS[ab[3]] || ab[3];
+            $("info-ending").textContent = describeEnding(ab[3], ab[2]);
             $("info-speed").textContent = describeSpeed(Number(ab[4]));
         }
     }
