@@ -1,14 +1,19 @@
 # The browser build (Emscripten): the benchmark for node, and the site with the engine that
 # runs in the page's Web Worker. Included by the top-level CMakeLists.txt under Emscripten.
+# The wasm preset sets NODE_PATH=/usr/share/nodejs: Debian's Emscripten runs its JavaScript
+# optimiser (which needs acorn, from Debian's node-acorn) with whatever node is on the PATH.
 
 # Single-threaded WebAssembly: the Web Worker is the brain's worker (see web_brain.cpp), so
-# no SharedArrayBuffer and no special server headers are needed.
+# no SharedArrayBuffer and no special server headers are needed. The search gets the 8 MB
+# stack that a thread has by default on Linux.
 set(OMBRIX_WASM_LINK_OPTIONS -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=8388608)
 
 # The native brain and the reference benchmark have no use here.
 set_target_properties(pbrain-ombrix ombrix-bench-reference PROPERTIES EXCLUDE_FROM_ALL ON)
 
 # ombrix-bench.js: `node build/wasm/ombrix-bench.js DEPTH FILE`, files read from the host.
+# Compiled synchronously: the asynchronous loader of Emscripten 3.1.6 would fetch() the .wasm,
+# and node's fetch does not take file paths.
 target_link_options(ombrix-bench PRIVATE ${OMBRIX_WASM_LINK_OPTIONS} -sENVIRONMENT=node
                     -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sWASM_ASYNC_COMPILATION=0)
 

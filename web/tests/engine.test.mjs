@@ -14,6 +14,7 @@ const DATA = path.join(ROOT, "tests/data/conformance");
 
 const require = createRequire(import.meta.url);
 const createOmbrixEngine = require(path.join(WASM_DIR, "site/ombrix-engine.js"));
+// Handed over as bytes: the module's own loader would fetch() it, which node cannot do from a path.
 const wasmBinary = readFileSync(path.join(WASM_DIR, "site/ombrix-engine.wasm"));
 
 // A fresh engine, as the page's worker sets it up; feed() takes raw bytes and returns
