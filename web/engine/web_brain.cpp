@@ -11,12 +11,11 @@
 
 #include <emscripten/emscripten.h>
 
-#include "eval/window_codes.h"
 #include "protocol/commands.h"
 #include "protocol/game_state.h"
 #include "protocol/line_reader.h"
 #include "protocol/worker.h"
-#include "threats/threat_tables.h"
+#include "search/engine_tables.h"
 
 namespace {
 
@@ -43,8 +42,7 @@ bool ended = false;
 // Builds the tables and sets up the handshake events as the native start-up does, without
 // starting a thread.
 extern "C" EMSCRIPTEN_KEEPALIVE void ombrix_init() {
-    init_window_tables();
-    init_threat_tables();
+    init_engine_tables();
     event_init(game.start_event, false, false);
     event_init(game.idle_event, true, true);
     input_source = chunk_char;
