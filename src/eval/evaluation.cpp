@@ -51,29 +51,25 @@ void reset_evaluation() {
     eval_total = 0;
     for (int16_t& code : eval_window_codes) code = 0;
     // Every cell that is not empty now differs from the saved board.
-    eval_journal_seen = board_journal_count - BOARD_JOURNAL_SIZE - 1;
+    eval_journal_seen = journal_start_over();
 }
 
 int32_t evaluate_position(int32_t side) {
-    ChangedCells changed;
     if (game.board_width != eval_saved_width || game.board_height != eval_saved_height) {
         // Windows that fit one size need not fit another: start again from an empty board,
         // so the total stays exact for the current size.
         reset_evaluation();
         eval_saved_width = game.board_width;
         eval_saved_height = game.board_height;
-        mark_all_cells(changed);
-        eval_journal_seen = board_journal_count;
-    } else {
-        collect_board_changes(eval_journal_seen, changed);
     }
     // Only journalled cells can differ from the saved board; of those, only cells on the
     // board count.
     const CellWindows* windows = windows_through_cells();
-    for_each_changed_cell(changed, [windows](int32_t x, int32_t y) {
+    for_each_written_cell(eval_journal_seen, [windows](int32_t cell) {
+        const int32_t x = cell / BOARD_CAPACITY, y = cell % BOARD_CAPACITY;
         if (x < game.board_width && y < game.board_height &&
             game.board[x][y] != eval_saved_board[x][y])
-            update_cell(windows[x * BOARD_CAPACITY + y], x, y, game.board[x][y]);
+            update_cell(windows[cell], x, y, game.board[x][y]);
     });
 #ifdef OMBRIX_CROSS_CHECKS
     assert(eval_total == full_window_sum());

@@ -33,8 +33,9 @@ inline void rank_offer(RankSlots<Capacity>& slots, int32_t x, int32_t y, int32_t
     slots.cell_x[Capacity - 1] = x;
     slots.cell_y[Capacity - 1] = y;
     if (slots.filled < Capacity) ++slots.filled;
+    // The slots above stay in order: once the new cell meets one at least as good, it stops.
     for (int32_t i = Capacity - 1; i > 0; --i) {
-        if (slots.rank_scores[i - 1] >= slots.rank_scores[i]) continue;
+        if (slots.rank_scores[i - 1] >= slots.rank_scores[i]) break;
         std::swap(slots.rank_scores[i - 1], slots.rank_scores[i]);
         std::swap(slots.cell_x[i - 1], slots.cell_x[i]);
         std::swap(slots.cell_y[i - 1], slots.cell_y[i]);

@@ -53,8 +53,9 @@ void view_update_cell(const CellWindows& windows, int32_t x, int32_t y, int32_t 
         const int32_t before = view.window_codes[id];
         const int32_t after = before + change * WINDOW_POWERS[windows.place[i]];
         view.window_codes[id] = static_cast<int16_t>(after);
-        const int32_t step = CELL_STEP[id / BOARD_CELLS];
-        int32_t cell = id % BOARD_CELLS;
+        const int32_t direction = windows.direction[i];
+        const int32_t step = CELL_STEP[direction];
+        int32_t cell = id - direction * BOARD_CELLS;
         for (int32_t t = 0; t < WINDOW_LENGTH; ++t, cell += step) {
             const int32_t* gain_after = WINDOW_CELL_GAIN[after][t];
             const int32_t* gain_before = WINDOW_CELL_GAIN[before][t];
@@ -70,6 +71,7 @@ void view_reset(int32_t width, int32_t height) {
     view = RankingView{};
     view.width = width;
     view.height = height;
+    view.journal_seen = journal_start_over();
     const CellWindows* windows = windows_through_cells();
     for (int32_t cell = 0; cell < BOARD_CELLS; ++cell)
         for (int32_t i = 0; i < windows[cell].count; ++i)
@@ -79,19 +81,14 @@ void view_reset(int32_t width, int32_t height) {
 
 // Brings the view up to the live board.
 void view_sync() {
-    ChangedCells changed;
-    if (view.width != game.board_width || view.height != game.board_height) {
-        // Another size has other windows: count again from an empty board.
+    // Another size has other windows: count again from an empty board.
+    if (view.width != game.board_width || view.height != game.board_height)
         view_reset(game.board_width, game.board_height);
-        mark_all_cells(changed);
-        view.journal_seen = board_journal_count;
-    } else {
-        collect_board_changes(view.journal_seen, changed);
-    }
     const CellWindows* windows = windows_through_cells();
-    for_each_changed_cell(changed, [windows](int32_t x, int32_t y) {
+    for_each_written_cell(view.journal_seen, [windows](int32_t cell) {
+        const int32_t x = cell / BOARD_CAPACITY, y = cell % BOARD_CAPACITY;
         if (x < view.width && y < view.height && game.board[x][y] != view.saved_board[x][y])
-            view_update_cell(windows[x * BOARD_CAPACITY + y], x, y, game.board[x][y]);
+            view_update_cell(windows[cell], x, y, game.board[x][y]);
     });
 #ifdef OMBRIX_CROSS_CHECKS
     for (int32_t x = 0; x < view.width; ++x)

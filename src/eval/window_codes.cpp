@@ -35,6 +35,7 @@ const CellWindows* windows_through_cells() {
                     cell.id[cell.count] =
                         static_cast<int16_t>(d * BOARD_CELLS + x * BOARD_CAPACITY + y);
                     cell.place[cell.count] = static_cast<int8_t>(t);
+                    cell.direction[cell.count] = static_cast<int8_t>(d);
                     ++cell.count;
                 }
             }

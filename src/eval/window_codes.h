@@ -34,6 +34,7 @@ constexpr int32_t CELL_STEP[4] = {-BOARD_CAPACITY - 1, -1, BOARD_CAPACITY - 1, B
 struct CellWindows {
     int16_t id[4 * WINDOW_LENGTH];
     int8_t place[4 * WINDOW_LENGTH];
+    int8_t direction[4 * WINDOW_LENGTH]; // id / 400, kept to spare a division
     int32_t count;
 };
 

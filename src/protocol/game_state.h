@@ -3,9 +3,7 @@
 
 #include <array>
 #include <atomic>
-#include <bit>
 #include <cstdint>
-#include <iterator>
 
 #include "platform/event.h"
 
@@ -66,26 +64,24 @@ inline void set_cell(int32_t x, int32_t y, int32_t value) {
 // Empties every cell that is not empty yet.
 void clear_board();
 
-// The cells written since a reader last looked, as a set in x-major order (bit x * 20 + y).
-struct ChangedCells {
-    uint64_t words[(BOARD_CELLS + 63) / 64];
-};
+// A journal position from which every cell counts as written: a reader that starts again
+// from scratch sets its position to this.
+inline uint64_t journal_start_over() {
+    return board_journal_count - BOARD_JOURNAL_SIZE - 1;
+}
 
-// Fills `changed` with the cells written since `seen` and moves `seen` to now. When the
-// journal no longer holds them all, every cell is reported.
-void collect_board_changes(uint64_t& seen, ChangedCells& changed);
-
-// Marks every cell of the set, for a reader that must look at the whole board.
-void mark_all_cells(ChangedCells& changed);
-
-// Calls visit(x, y) for each cell of the set, x ascending, then y ascending.
-template <typename Visit> void for_each_changed_cell(const ChangedCells& changed, Visit visit) {
-    for (int32_t w = 0; w < static_cast<int32_t>(std::size(changed.words)); ++w) {
-        for (uint64_t bits = changed.words[w]; bits != 0; bits &= bits - 1) {
-            int32_t index = w * 64 + std::countr_zero(bits);
-            visit(index / BOARD_CAPACITY, index % BOARD_CAPACITY);
-        }
+// Calls visit(cell) with the cell number x * 20 + y of every write since `seen`, then moves
+// `seen` to now. A cell written twice comes twice, so a reader compares each cell with its own
+// copy of the board; when the journal no longer holds every write since `seen`, each of the
+// 400 cells comes once instead, in x-major order.
+template <typename Visit> void for_each_written_cell(uint64_t& seen, Visit visit) {
+    const uint64_t now = board_journal_count;
+    if (now - seen > BOARD_JOURNAL_SIZE) {
+        for (int32_t cell = 0; cell < BOARD_CELLS; ++cell) visit(cell);
+    } else {
+        for (uint64_t i = seen; i != now; ++i) visit(board_journal[i & (BOARD_JOURNAL_SIZE - 1)]);
     }
+    seen = now;
 }
 
 // True when (x, y) lies on the board of the current size.

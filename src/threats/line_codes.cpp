@@ -3,10 +3,9 @@
 
 void empty_lines(SideLines& lines, int32_t width, int32_t height) {
     // Every position a blocker (class 2 in every two bits), then the board's cells empty.
-    LineCode all_blocked = 0;
-    for (int32_t i = 0; i < 64; ++i) all_blocked = (all_blocked << 2) | LINE_BLOCK;
     for (auto& direction : lines)
-        for (LineCode& line : direction) line = all_blocked;
+        for (LineCode& line : direction) std::memset(line.bytes, 0xAA, sizeof line.bytes);
     for (int32_t x = 0; x < width; ++x)
-        for (int32_t y = 0; y < height; ++y) set_line_cell(lines, x, y, LINE_EMPTY);
+        for (int32_t y = 0; y < height; ++y)
+            set_line_cell(lines, x * BOARD_CAPACITY + y, LINE_EMPTY);
 }

@@ -1,7 +1,9 @@
 // The incremental threat finder: eight cache slots patched around the cells that changed.
 #include "threats/threat_finder.h"
 
+#include <bit>
 #include <cassert>
+#include <cstring>
 
 #include "threats/direction.h"
 #include "threats/line_codes.h"
@@ -13,11 +15,11 @@
 
 namespace {
 
-// One slot per (side, kind, lookahead): the board at its last call and what that call returned.
 // The live board as packed lines for each side, brought up to date from the write journal
 // at every call.
 struct LiveLines {
     SideLines lines[2];
+    int8_t cells[BOARD_CELLS]; // the board these lines stand for
     int32_t width = -1;
     int32_t height = -1;
     uint64_t journal_seen = 0;
@@ -26,28 +28,28 @@ struct LiveLines {
 LiveLines live;
 
 void sync_live_lines() {
-    ChangedCells changed;
     if (live.width != game.board_width || live.height != game.board_height) {
         live.width = game.board_width;
         live.height = game.board_height;
         for (SideLines& lines : live.lines) empty_lines(lines, live.width, live.height);
-        mark_all_cells(changed);
-        live.journal_seen = board_journal_count;
-    } else {
-        collect_board_changes(live.journal_seen, changed);
+        std::memset(live.cells, CELL_EMPTY, sizeof live.cells);
+        live.journal_seen = journal_start_over();
     }
-    for_each_changed_cell(changed, [](int32_t x, int32_t y) {
-        if (x >= live.width || y >= live.height) return;
+    // A cell written and put back since the last call needs no work.
+    for_each_written_cell(live.journal_seen, [](int32_t cell) {
+        const int32_t x = cell / BOARD_CAPACITY, y = cell % BOARD_CAPACITY;
         const int32_t value = game.board[x][y];
+        if (x >= live.width || y >= live.height || value == live.cells[cell]) return;
+        live.cells[cell] = static_cast<int8_t>(value);
         for (int32_t side = 0; side < 2; ++side)
-            set_line_cell(live.lines[side], x, y, LINE_CLASS[side][value]);
+            set_line_cell(live.lines[side], cell, LINE_CLASS[side][value]);
     });
 }
 
 // One slot per (side, kind, lookahead): the board at its last call (also as the side's
 // lines) and what that call returned.
 struct ThreatCacheSlot {
-    Board saved_board{};
+    int8_t saved_cells[BOARD_CELLS]{};
     SideLines saved_lines;
     ThreatList cached_records;
     // Sizes of the last call: the saved board only means something for the same size.
@@ -69,9 +71,8 @@ uint32_t call_number = 0;
 // that, once their capacity has grown, a call allocates nothing.
 ThreatList new_list;
 ThreatList old_list;
-// The changed cells of the current call.
-int32_t changed_x[BOARD_CELLS];
-int32_t changed_y[BOARD_CELLS];
+// The changed cells of the current call, as cell numbers x * 20 + y.
+int32_t changed_cells[BOARD_CELLS];
 
 // Appends the records of every pattern that the table entry says matches the window.
 void append_matches(uint32_t entry, int32_t kind, int32_t lookahead, int32_t d, int32_t sx,
@@ -99,39 +100,44 @@ void append_matches(uint32_t entry, int32_t kind, int32_t lookahead, int32_t d, 
 
 // Matches every window around the changed cell (x, y) on both boards: the windows from
 // 1 - L to L - 1 steps along each direction. `marked`: other changed cells may reach the
-// same windows, so each is visited once per call.
+// same windows, so each is visited once per call. The window length is a template argument
+// so that the scan's shifts and masks are constants.
+template <int32_t Kind>
 void visit_windows_around(const ThreatCacheSlot& slot, int32_t x, int32_t y, int32_t side,
-                          int32_t kind, int32_t lookahead, bool marked) {
-    const int32_t length = PATTERN_LENGTH[kind];
-    const uint32_t* table = THREAT_TABLE[kind][lookahead];
-    const int32_t fewest = MIN_OWN_STONES[kind][lookahead];
+                          int32_t lookahead, bool marked) {
+    constexpr int32_t length = PATTERN_LENGTH[Kind];
+    constexpr uint32_t mask = (1u << (2 * length)) - 1;
+    // The windows from 1 - L to L - 1 steps span 3L - 2 cells: 38 bits, one 64-bit word.
+    constexpr uint64_t span = (uint64_t{1} << (2 * (3 * length - 2))) - 1;
+    const uint8_t* matches = THREAT_MATCHES[Kind][lookahead];
+    const int32_t fewest = MIN_OWN_STONES[Kind][lookahead];
+    const int32_t cell = x * BOARD_CAPACITY + y;
     for (int32_t d = 0; d < LINE_DIRECTIONS; ++d) {
-        const int32_t line = line_of(d, x, y);
-        const LineCode live_line = live.lines[side - 1][d][line];
-        const LineCode saved_line = slot.saved_lines[d][line];
-        // The windows from 1 - L to L - 1 steps span 3L - 2 cells: 38 bits, one 64-bit word.
-        const int32_t first = 2 * (place_on_line(d, x, y) + 1 - length + LINE_BIAS[d]);
-        uint64_t live_run = static_cast<uint64_t>(live_line >> first);
-        uint64_t saved_run = static_cast<uint64_t>(saved_line >> first);
-        const uint32_t mask = (1u << (2 * length)) - 1;
-        // Too few of the side's stones along the whole stretch: no window of it can match.
-        const uint64_t span = (uint64_t{1} << (2 * (3 * length - 2))) - 1;
-        if (!has_own_stones(live_run & span, fewest) && !has_own_stones(saved_run & span, fewest))
+        const LinePlace place = LINE_PLACES.place[d][cell];
+        const int32_t first = place.bit - 2 * (length - 1);
+        const uint64_t live_run = line_bits(live.lines[side - 1][d][place.line], first) & span;
+        const uint64_t saved_run = line_bits(slot.saved_lines[d][place.line], first) & span;
+        // Too few of the side's stones along the whole stretch on either board (counted
+        // together, which can only let more stretches through): no window of it can match.
+        if (count_even_bits(own_stone_bits(live_run) | own_stone_bits(saved_run)) < fewest)
             continue;
         const int32_t dx = DIRECTION_DX[d], dy = DIRECTION_DY[d];
-        for (int32_t n = 1 - length; n <= length - 1; ++n, live_run >>= 2, saved_run >>= 2) {
-            const uint32_t live_entry = table[static_cast<uint32_t>(live_run) & mask];
-            const uint32_t saved_entry = table[static_cast<uint32_t>(saved_run) & mask];
+        for (int32_t n = 0; n < 2 * length - 1; ++n) {
+            const uint32_t live_code = static_cast<uint32_t>(live_run >> (2 * n)) & mask;
+            const uint32_t saved_code = static_cast<uint32_t>(saved_run >> (2 * n)) & mask;
             // A window without a match on either board adds nothing, however often visited.
-            if (((live_entry | saved_entry) & 31) == 0) continue;
-            const int32_t sx = x + n * dx, sy = y + n * dy;
+            if ((matches[live_code] | matches[saved_code]) == 0) continue;
+            const int32_t sx = x + (n + 1 - length) * dx, sy = y + (n + 1 - length) * dy;
             if (marked) {
                 uint32_t& mark = window_marks[d][sx + length - 1][sy + length - 1];
                 if (mark == call_number) continue;
                 mark = call_number;
             }
-            if (live_entry & 31) append_matches(live_entry, kind, lookahead, d, sx, sy, new_list);
-            if (saved_entry & 31) append_matches(saved_entry, kind, lookahead, d, sx, sy, old_list);
+            const uint32_t* table = THREAT_TABLE[Kind][lookahead];
+            if (matches[live_code] != 0)
+                append_matches(table[live_code], Kind, lookahead, d, sx, sy, new_list);
+            if (matches[saved_code] != 0)
+                append_matches(table[saved_code], Kind, lookahead, d, sx, sy, old_list);
         }
     }
 }
@@ -152,18 +158,14 @@ void find_threats(ThreatList& out_list, int32_t side, int32_t kind, int32_t look
     // 1. A slot last used on another board size starts again from an empty board, so that
     // its output stays exact for the current size. Otherwise only the cells written since
     // the slot's last call can differ from its saved board.
-    ChangedCells changed;
     sync_live_lines();
     if (slot.width != width || slot.height != height) {
-        for (auto& column : slot.saved_board) column.fill(CELL_EMPTY);
+        std::memset(slot.saved_cells, CELL_EMPTY, sizeof slot.saved_cells);
         empty_lines(slot.saved_lines, width, height);
         slot.cached_records.clear();
         slot.width = width;
         slot.height = height;
-        mark_all_cells(changed);
-        slot.journal_seen = board_journal_count;
-    } else {
-        collect_board_changes(slot.journal_seen, changed);
+        slot.journal_seen = journal_start_over();
     }
     if (++call_number == 0) { // the marks' numbers wrapped: old marks could look current
         for (auto& plane : window_marks)
@@ -174,26 +176,34 @@ void find_threats(ThreatList& out_list, int32_t side, int32_t kind, int32_t look
     new_list.clear();
     old_list.clear();
 
-    // 2. Only windows near a changed cell can have gained or lost a match; each is matched
-    // once on both boards: the old match cancels the cached record, the new one replaces it.
+    // 2. The cells that differ from the saved board, each once (the saved copy takes the new
+    // value at once), in x-major order: the order in which the windows are matched.
     int32_t changed_count = 0;
-    for_each_changed_cell(changed, [&](int32_t x, int32_t y) {
-        if (x >= width || y >= height || game.board[x][y] == slot.saved_board[x][y]) return;
-        changed_x[changed_count] = x;
-        changed_y[changed_count] = y;
-        ++changed_count;
+    for_each_written_cell(slot.journal_seen, [&](int32_t cell) {
+        const int32_t x = cell / BOARD_CAPACITY, y = cell % BOARD_CAPACITY;
+        const int32_t value = game.board[x][y];
+        if (x >= width || y >= height || value == slot.saved_cells[cell]) return;
+        slot.saved_cells[cell] = static_cast<int8_t>(value);
+        int32_t i = changed_count++;
+        for (; i > 0 && changed_cells[i - 1] > cell; --i) changed_cells[i] = changed_cells[i - 1];
+        changed_cells[i] = cell;
     });
-    for (int32_t i = 0; i < changed_count; ++i)
-        visit_windows_around(slot, changed_x[i], changed_y[i], side, kind, lookahead,
-                             changed_count > 1);
 
-    // 3. The slot now stands for the live board.
-    const uint32_t* classes = LINE_CLASS[side - 1];
+    // 3. Only windows near a changed cell can have gained or lost a match; each is matched
+    // once on both boards: the old match cancels the cached record, the new one replaces it.
     for (int32_t i = 0; i < changed_count; ++i) {
-        const int32_t x = changed_x[i], y = changed_y[i];
-        slot.saved_board[x][y] = game.board[x][y];
-        set_line_cell(slot.saved_lines, x, y, classes[game.board[x][y]]);
+        const int32_t x = changed_cells[i] / BOARD_CAPACITY, y = changed_cells[i] % BOARD_CAPACITY;
+        if (kind == THREAT_THREE)
+            visit_windows_around<THREAT_THREE>(slot, x, y, side, lookahead, changed_count > 1);
+        else
+            visit_windows_around<THREAT_FOUR>(slot, x, y, side, lookahead, changed_count > 1);
     }
+
+    // The slot's lines now stand for the live board.
+    const uint32_t* classes = LINE_CLASS[side - 1];
+    for (int32_t i = 0; i < changed_count; ++i)
+        set_line_cell(slot.saved_lines, changed_cells[i],
+                      classes[slot.saved_cells[changed_cells[i]]]);
 
     // 4. Survivors keep their order in front; this call's matches follow in scan order.
     if (changed_count == 0) {

@@ -5,12 +5,14 @@
 #include <vector>
 
 const uint32_t* THREAT_TABLE[THREAT_KINDS][2];
+const uint8_t* THREAT_MATCHES[THREAT_KINDS][2];
 PatternShape PATTERN_SHAPES[THREAT_KINDS][PATTERNS_PER_KIND];
 int32_t MIN_OWN_STONES[THREAT_KINDS][2];
 
 namespace {
 
 std::vector<uint32_t> table_storage[THREAT_KINDS][2];
+std::vector<uint8_t> match_storage[THREAT_KINDS][2];
 
 // Cell values that stand for each class when the side is CELL_OWN.
 constexpr int32_t CLASS_VALUE[4] = {CELL_EMPTY, CELL_OWN, CELL_OPPONENT, CELL_WINLINE};
@@ -30,6 +32,8 @@ void init_threat_tables() {
         for (int32_t lookahead = 0; lookahead < 2; ++lookahead) {
             std::vector<uint32_t>& table = table_storage[kind][lookahead];
             table.assign(codes, 0);
+            std::vector<uint8_t>& matches = match_storage[kind][lookahead];
+            matches.assign(codes, 0);
             int32_t fewest = PATTERN_LENGTH[kind];
             for (uint32_t code = 0; code < codes; ++code) {
                 for (int32_t t = 0; t < length; ++t) grid[t][0] = CLASS_VALUE[(code >> 2 * t) & 3];
@@ -44,9 +48,11 @@ void init_threat_tables() {
                     entry |= make << (8 + 4 * i);
                 }
                 table[code] = entry;
+                matches[code] = static_cast<uint8_t>(entry_mask(entry));
                 if (entry_mask(entry) != 0) fewest = std::min(fewest, own_stones(code));
             }
             THREAT_TABLE[kind][lookahead] = table.data();
+            THREAT_MATCHES[kind][lookahead] = matches.data();
             MIN_OWN_STONES[kind][lookahead] = fewest;
         }
         // Gain and defence cells sit at fixed places of each pattern.

@@ -2,7 +2,6 @@
 // generated at start-up by running the character matcher over every code.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 
 #include "threats/patterns.h"
@@ -30,6 +29,9 @@ inline int32_t entry_make(uint32_t entry, int32_t index) {
 // THREAT_TABLE[kind][lookahead] has 4^PATTERN_LENGTH[kind] entries; cell t of the window
 // is bits 2t, 2t + 1 of the code.
 extern const uint32_t* THREAT_TABLE[THREAT_KINDS][2];
+// The same tables with only the match bits (entry_mask), a quarter of the size: the scan over
+// the windows reads these and looks at the full entry only for the few windows that match.
+extern const uint8_t* THREAT_MATCHES[THREAT_KINDS][2];
 
 // The fewest stones of the side that any window matching a pattern of THREAT_TABLE[kind]
 // [lookahead] holds: a stretch of line with fewer cannot hold a match.
@@ -41,18 +43,18 @@ inline uint64_t own_stone_bits(uint64_t code) {
     return code & LOW_BITS & ~(code >> 1);
 }
 
-// Stones of the side among the cells of a code.
-inline int32_t own_stones(uint64_t code) {
-    return std::popcount(own_stone_bits(code));
+// Number of set bits in a word whose bits stand only at even places (as own_stone_bits
+// gives), counted without branches and without a population count instruction (the release
+// build runs on any x86-64): summed in pairs, then per byte, then the bytes by a multiplication.
+inline int32_t count_even_bits(uint64_t bits) {
+    bits = (bits & 0x3333333333333333ull) + ((bits >> 2) & 0x3333333333333333ull);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int32_t>((bits * 0x0101010101010101ull) >> 56);
 }
 
-// Whether a code holds at least `count` (1 or more) stones of the side: a few bit clears,
-// cheaper than a population count on processors without one.
-inline bool has_own_stones(uint64_t code, int32_t count) {
-    if (count <= 0) return true;
-    uint64_t bits = own_stone_bits(code);
-    for (int32_t i = 1; i < count && bits != 0; ++i) bits &= bits - 1;
-    return bits != 0;
+// Stones of the side among the cells of a code.
+inline int32_t own_stones(uint64_t code) {
+    return count_even_bits(own_stone_bits(code));
 }
 
 // Where each pattern's gain and defence cells lie in its window.
