@@ -38,7 +38,7 @@ void update_cell(const CellWindows& windows, int32_t x, int32_t y, int32_t value
     for (int32_t i = 0; i < windows.count; ++i) {
         int16_t& code = eval_window_codes[windows.id[i]];
         const int32_t before = code;
-        const int32_t after = before + change * WINDOW_POWERS[windows.place[i]];
+        const int32_t after = before + change * windows.power[i];
         eval_total += WINDOW_VALUE_OWN[after] - WINDOW_VALUE_OWN[before];
         code = static_cast<int16_t>(after);
     }
@@ -65,11 +65,10 @@ int32_t evaluate_position(int32_t side) {
     // Only journalled cells can differ from the saved board; of those, only cells on the
     // board count.
     const CellWindows* windows = windows_through_cells();
-    for_each_written_cell(eval_journal_seen, [windows](int32_t cell) {
-        const int32_t x = cell / BOARD_CAPACITY, y = cell % BOARD_CAPACITY;
+    for_each_written_cell(eval_journal_seen, [windows](int32_t x, int32_t y) {
         if (x < game.board_width && y < game.board_height &&
             game.board[x][y] != eval_saved_board[x][y])
-            update_cell(windows[cell], x, y, game.board[x][y]);
+            update_cell(windows[x * BOARD_CAPACITY + y], x, y, game.board[x][y]);
     });
 #ifdef OMBRIX_CROSS_CHECKS
     assert(eval_total == full_window_sum());

@@ -25,21 +25,21 @@ template <int32_t Capacity> inline void rank_reset(RankSlots<Capacity>& slots) {
 }
 
 // Offers a scored cell. Strict comparisons: a tie with the last slot stays out, and a new
-// cell never passes one of equal score, so the cell visited first wins every tie.
+// cell never passes one of equal score, so the cell visited first wins every tie. The cell
+// moves up past every worse slot, as neighbour exchanges from the last slot would move it.
 template <int32_t Capacity>
 inline void rank_offer(RankSlots<Capacity>& slots, int32_t x, int32_t y, int32_t score) {
     if (score <= slots.rank_scores[Capacity - 1]) return;
-    slots.rank_scores[Capacity - 1] = score;
-    slots.cell_x[Capacity - 1] = x;
-    slots.cell_y[Capacity - 1] = y;
     if (slots.filled < Capacity) ++slots.filled;
-    // The slots above stay in order: once the new cell meets one at least as good, it stops.
-    for (int32_t i = Capacity - 1; i > 0; --i) {
-        if (slots.rank_scores[i - 1] >= slots.rank_scores[i]) break;
-        std::swap(slots.rank_scores[i - 1], slots.rank_scores[i]);
-        std::swap(slots.cell_x[i - 1], slots.cell_x[i]);
-        std::swap(slots.cell_y[i - 1], slots.cell_y[i]);
+    int32_t i = Capacity - 1;
+    for (; i > 0 && slots.rank_scores[i - 1] < score; --i) {
+        slots.rank_scores[i] = slots.rank_scores[i - 1];
+        slots.cell_x[i] = slots.cell_x[i - 1];
+        slots.cell_y[i] = slots.cell_y[i - 1];
     }
+    slots.rank_scores[i] = score;
+    slots.cell_x[i] = x;
+    slots.cell_y[i] = y;
 }
 
 // Copies the filled entries out; the caller's arrays past the count stay as they were.

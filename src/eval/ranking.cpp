@@ -51,11 +51,10 @@ void view_update_cell(const CellWindows& windows, int32_t x, int32_t y, int32_t 
     for (int32_t i = 0; i < windows.count; ++i) {
         const int32_t id = windows.id[i];
         const int32_t before = view.window_codes[id];
-        const int32_t after = before + change * WINDOW_POWERS[windows.place[i]];
+        const int32_t after = before + change * windows.power[i];
         view.window_codes[id] = static_cast<int16_t>(after);
-        const int32_t direction = windows.direction[i];
-        const int32_t step = CELL_STEP[direction];
-        int32_t cell = id - direction * BOARD_CELLS;
+        const int32_t step = windows.step[i];
+        int32_t cell = windows.start[i];
         for (int32_t t = 0; t < WINDOW_LENGTH; ++t, cell += step) {
             const int32_t* gain_after = WINDOW_CELL_GAIN[after][t];
             const int32_t* gain_before = WINDOW_CELL_GAIN[before][t];
@@ -85,10 +84,9 @@ void view_sync() {
     if (view.width != game.board_width || view.height != game.board_height)
         view_reset(game.board_width, game.board_height);
     const CellWindows* windows = windows_through_cells();
-    for_each_written_cell(view.journal_seen, [windows](int32_t cell) {
-        const int32_t x = cell / BOARD_CAPACITY, y = cell % BOARD_CAPACITY;
+    for_each_written_cell(view.journal_seen, [windows](int32_t x, int32_t y) {
         if (x < view.width && y < view.height && game.board[x][y] != view.saved_board[x][y])
-            view_update_cell(windows[cell], x, y, game.board[x][y]);
+            view_update_cell(windows[x * BOARD_CAPACITY + y], x, y, game.board[x][y]);
     });
 #ifdef OMBRIX_CROSS_CHECKS
     for (int32_t x = 0; x < view.width; ++x)

@@ -34,8 +34,10 @@ const CellWindows* windows_through_cells() {
                     CellWindows& cell = cells[(x + t * dx) * BOARD_CAPACITY + y + t * dy];
                     cell.id[cell.count] =
                         static_cast<int16_t>(d * BOARD_CELLS + x * BOARD_CAPACITY + y);
+                    cell.power[cell.count] = static_cast<int16_t>(WINDOW_POWERS[t]);
+                    cell.start[cell.count] = static_cast<int16_t>(x * BOARD_CAPACITY + y);
+                    cell.step[cell.count] = static_cast<int8_t>(CELL_STEP[d]);
                     cell.place[cell.count] = static_cast<int8_t>(t);
-                    cell.direction[cell.count] = static_cast<int8_t>(d);
                     ++cell.count;
                 }
             }

@@ -33,8 +33,10 @@ constexpr int32_t CELL_STEP[4] = {-BOARD_CAPACITY - 1, -1, BOARD_CAPACITY - 1, B
 // The windows through one cell that fit on the board, with the cell's place in each.
 struct CellWindows {
     int16_t id[4 * WINDOW_LENGTH];
+    int16_t power[4 * WINDOW_LENGTH]; // WINDOW_POWERS of the cell's place
+    int16_t start[4 * WINDOW_LENGTH]; // the window's first cell, x * 20 + y
+    int8_t step[4 * WINDOW_LENGTH];   // CELL_STEP of the window's direction
     int8_t place[4 * WINDOW_LENGTH];
-    int8_t direction[4 * WINDOW_LENGTH]; // id / 400, kept to spare a division
     int32_t count;
 };
 

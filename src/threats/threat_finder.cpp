@@ -36,8 +36,8 @@ void sync_live_lines() {
         live.journal_seen = journal_start_over();
     }
     // A cell written and put back since the last call needs no work.
-    for_each_written_cell(live.journal_seen, [](int32_t cell) {
-        const int32_t x = cell / BOARD_CAPACITY, y = cell % BOARD_CAPACITY;
+    for_each_written_cell(live.journal_seen, [](int32_t x, int32_t y) {
+        const int32_t cell = x * BOARD_CAPACITY + y;
         const int32_t value = game.board[x][y];
         if (x >= live.width || y >= live.height || value == live.cells[cell]) return;
         live.cells[cell] = static_cast<int8_t>(value);
@@ -179,8 +179,8 @@ void find_threats(ThreatList& out_list, int32_t side, int32_t kind, int32_t look
     // 2. The cells that differ from the saved board, each once (the saved copy takes the new
     // value at once), in x-major order: the order in which the windows are matched.
     int32_t changed_count = 0;
-    for_each_written_cell(slot.journal_seen, [&](int32_t cell) {
-        const int32_t x = cell / BOARD_CAPACITY, y = cell % BOARD_CAPACITY;
+    for_each_written_cell(slot.journal_seen, [&](int32_t x, int32_t y) {
+        const int32_t cell = x * BOARD_CAPACITY + y;
         const int32_t value = game.board[x][y];
         if (x >= width || y >= height || value == slot.saved_cells[cell]) return;
         slot.saved_cells[cell] = static_cast<int8_t>(value);
