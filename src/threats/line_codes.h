@@ -17,40 +17,60 @@ constexpr int32_t LINES_PER_DIRECTION = 2 * BOARD_CAPACITY - 1;
 // the 12 after it that the windows of the finder reach, all within 128 bits.
 constexpr int32_t LINE_BIAS[4] = {25, 25, 6, 6};
 
-// One line: 64 cells of two bits as 16 bytes in little-endian order (the bits of position b
-// are bits b % 8 of byte b / 8), so that any 57 bits of it are one unaligned 64-bit load.
-struct LineCode {
-    uint8_t bytes[16];
+// The lines of one side: per direction d and line l, 16 bytes at (d * 39 + l) * 16 holding 64
+// cells of two bits in little-endian order (the bits of position b are bits b % 8 of byte
+// b / 8), so that any 57 bits of a line are one unaligned 64-bit load.
+constexpr int32_t LINE_BYTES = 16;
+struct SideLines {
+    uint8_t bytes[4 * LINES_PER_DIRECTION * LINE_BYTES];
 };
 static_assert(std::endian::native == std::endian::little, "line codes are read little-endian");
 
-// The lines of one side, direction by direction.
-using SideLines = LineCode[4][LINES_PER_DIRECTION];
-
-// Where a cell lies in one direction: its line and the first of its two bits there.
-struct LinePlace {
-    uint8_t line;
-    uint8_t bit;
+// Where a cell's two bits lie in one direction: the byte, the mask that keeps the byte's other
+// bits, and the byte's bits for each class.
+struct CellBits {
+    uint16_t byte;
+    uint8_t keep;
+    uint8_t set[4];
 };
 
-// LINE_PLACES[d][x * 20 + y], computed at compile time from the line numbering (x - y,
-// x, x + y, y) and the position along the line (-x, -y, x, x).
-constexpr auto LINE_PLACES = [] {
-    struct Table {
-        LinePlace place[4][BOARD_CELLS];
-    } table{};
+// Where the stretch of line that the finder reads around a cell starts, for each window
+// length: the windows from 1 - L to L - 1 steps, 3L - 2 cells from the L - 1th cell before.
+struct SpanStart {
+    uint16_t byte;
+    uint8_t shift;
+};
+
+// The cell tables, computed at compile time from the line numbering (x - y, x, x + y, y) and
+// the position along the line (-x, -y, x, x).
+struct LineTables {
+    CellBits cell_bits[4][BOARD_CELLS];
+    SpanStart span_starts[THREAT_KINDS][4][BOARD_CELLS];
+};
+constexpr LineTables LINE_TABLES = [] {
+    LineTables tables{};
     for (int32_t x = 0; x < BOARD_CAPACITY; ++x) {
         for (int32_t y = 0; y < BOARD_CAPACITY; ++y) {
             const int32_t line[4] = {x - y + BOARD_CAPACITY - 1, x, x + y, y};
             const int32_t position[4] = {-x, -y, x, x};
+            const int32_t cell = x * BOARD_CAPACITY + y;
             for (int32_t d = 0; d < 4; ++d) {
-                table.place[d][x * BOARD_CAPACITY + y] = {
-                    static_cast<uint8_t>(line[d]),
-                    static_cast<uint8_t>(2 * (position[d] + LINE_BIAS[d]))};
+                const int32_t line_start = (d * LINES_PER_DIRECTION + line[d]) * LINE_BYTES;
+                const int32_t bit = 2 * (position[d] + LINE_BIAS[d]);
+                CellBits& bits = tables.cell_bits[d][cell];
+                bits.byte = static_cast<uint16_t>(line_start + bit / 8);
+                bits.keep = static_cast<uint8_t>(~(3u << (bit % 8)));
+                for (uint32_t c = 0; c < 4; ++c) bits.set[c] = static_cast<uint8_t>(c << (bit % 8));
+                for (int32_t kind = 0; kind < THREAT_KINDS; ++kind) {
+                    const int32_t first = bit - 2 * (PATTERN_LENGTH[kind] - 1);
+                    tables.span_starts[kind][d][cell] = {
+                        static_cast<uint16_t>(line_start + first / 8),
+                        static_cast<uint8_t>(first % 8)};
+                }
             }
         }
     }
-    return table;
+    return tables;
 }();
 
 // Lines of an empty board of the given size: empty cells on the board, blockers around.
@@ -59,16 +79,15 @@ void empty_lines(SideLines& lines, int32_t width, int32_t height);
 // Sets the class of cell number `cell` (x * 20 + y) on its four lines.
 inline void set_line_cell(SideLines& lines, int32_t cell, uint32_t line_class) {
     for (int32_t d = 0; d < 4; ++d) {
-        const LinePlace place = LINE_PLACES.place[d][cell];
-        uint8_t& byte = lines[d][place.line].bytes[place.bit / 8];
-        const int32_t shift = place.bit % 8;
-        byte = static_cast<uint8_t>((byte & ~(3u << shift)) | (line_class << shift));
+        const CellBits& bits = LINE_TABLES.cell_bits[d][cell];
+        uint8_t& byte = lines.bytes[bits.byte];
+        byte = static_cast<uint8_t>((byte & bits.keep) | bits.set[line_class]);
     }
 }
 
-// The bits of `line` from bit `bit` on; the low 57 of them are the line's (bit <= 64).
-inline uint64_t line_bits(const LineCode& line, int32_t bit) {
+// The stretch of line that starts at `start`: its low 57 bits are the line's.
+inline uint64_t read_span(const SideLines& lines, SpanStart start) {
     uint64_t word;
-    std::memcpy(&word, line.bytes + bit / 8, sizeof word);
-    return word >> (bit % 8);
+    std::memcpy(&word, lines.bytes + start.byte, sizeof word);
+    return word >> start.shift;
 }

@@ -112,27 +112,34 @@ void visit_windows_around(const ThreatCacheSlot& slot, int32_t x, int32_t y, int
     const uint8_t* matches = THREAT_MATCHES[Kind][lookahead];
     const int32_t fewest = MIN_OWN_STONES[Kind][lookahead];
     const int32_t cell = x * BOARD_CAPACITY + y;
+    const SideLines& live_lines = live.lines[side - 1];
     for (int32_t d = 0; d < LINE_DIRECTIONS; ++d) {
-        const LinePlace place = LINE_PLACES.place[d][cell];
-        const int32_t first = place.bit - 2 * (length - 1);
-        const uint64_t live_run = line_bits(live.lines[side - 1][d][place.line], first) & span;
-        const uint64_t saved_run = line_bits(slot.saved_lines[d][place.line], first) & span;
+        const SpanStart start = LINE_TABLES.span_starts[Kind][d][cell];
+        const uint64_t live_run = read_span(live_lines, start) & span;
+        const uint64_t saved_run = read_span(slot.saved_lines, start) & span;
         // Too few of the side's stones along the whole stretch on either board (counted
         // together, which can only let more stretches through): no window of it can match.
         if (count_even_bits(own_stone_bits(live_run) | own_stone_bits(saved_run)) < fewest)
             continue;
-        const int32_t dx = DIRECTION_DX[d], dy = DIRECTION_DY[d];
+        // Which windows match on either board, one bit each: a window without a match on
+        // either board adds nothing, however often visited. No branch per window.
+        uint32_t hits = 0;
         for (int32_t n = 0; n < 2 * length - 1; ++n) {
             const uint32_t live_code = static_cast<uint32_t>(live_run >> (2 * n)) & mask;
             const uint32_t saved_code = static_cast<uint32_t>(saved_run >> (2 * n)) & mask;
-            // A window without a match on either board adds nothing, however often visited.
-            if ((matches[live_code] | matches[saved_code]) == 0) continue;
+            hits |= static_cast<uint32_t>((matches[live_code] | matches[saved_code]) != 0) << n;
+        }
+        const int32_t dx = DIRECTION_DX[d], dy = DIRECTION_DY[d];
+        for (; hits != 0; hits &= hits - 1) {
+            const int32_t n = std::countr_zero(hits);
             const int32_t sx = x + (n + 1 - length) * dx, sy = y + (n + 1 - length) * dy;
             if (marked) {
                 uint32_t& mark = window_marks[d][sx + length - 1][sy + length - 1];
                 if (mark == call_number) continue;
                 mark = call_number;
             }
+            const uint32_t live_code = static_cast<uint32_t>(live_run >> (2 * n)) & mask;
+            const uint32_t saved_code = static_cast<uint32_t>(saved_run >> (2 * n)) & mask;
             const uint32_t* table = THREAT_TABLE[Kind][lookahead];
             if (matches[live_code] != 0)
                 append_matches(table[live_code], Kind, lookahead, d, sx, sy, new_list);
