@@ -11,8 +11,11 @@ target_include_directories(ombrix_engine_training PUBLIC src)
 target_link_libraries(ombrix_engine_training PUBLIC Threads::Threads)
 add_executable(ombrix-bench-training EXCLUDE_FROM_ALL tools/bench.cpp)
 target_link_libraries(ombrix-bench-training PRIVATE ombrix_engine_training)
-target_compile_definitions(ombrix-bench-training PRIVATE
-    OMBRIX_BENCH_DEFAULT_FILE="${CMAKE_SOURCE_DIR}/tools/bench-positions.txt")
+# The same definitions as the targets they stand for, so that they compile the same code.
+target_compile_definitions(ombrix_engine_training
+                           PUBLIC $<TARGET_PROPERTY:ombrix_engine,COMPILE_DEFINITIONS>)
+target_compile_definitions(ombrix-bench-training
+                           PRIVATE $<TARGET_PROPERTY:ombrix-bench,COMPILE_DEFINITIONS>)
 foreach(target ombrix_engine_training ombrix-bench-training)
     target_compile_options(${target} PRIVATE -fprofile-generate)
     target_link_options(${target} PRIVATE -fprofile-generate)
@@ -42,7 +45,8 @@ foreach(target ombrix_engine ombrix-bench ombrix-bench-reference pbrain-ombrix)
     add_dependencies(${target} ombrix-profile)
     target_compile_options(${target} PRIVATE -fprofile-use -fprofile-partial-training
                                              -Wno-missing-profile)
-    # The link-time pass reports the functions it folded away before counting began.
-    target_link_options(${target} PRIVATE -Wno-missing-profile)
     set_target_properties(${target} PROPERTIES INTERPROCEDURAL_OPTIMIZATION ON)
 endforeach()
+# The link-time pass of every program that links the engine (the tests too) would report the
+# functions that the training build had folded into their callers.
+target_link_options(ombrix_engine INTERFACE -Wno-missing-profile)
