@@ -40,11 +40,13 @@ add_custom_target(ombrix-profile DEPENDS ${profile_stamp})
 
 # 3. The optimised targets wait for the counts. Functions the training never ran are
 # optimised as usual rather than for size (-fprofile-partial-training): the straightforward
-# forms and the protocol code keep their speed.
+# forms and the protocol code keep their speed. A small function that the instrumented build
+# had folded into its callers before counting has no counts of its own: -fprofile-correction
+# lets GCC estimate them instead of reporting each one.
 foreach(target ombrix_engine ombrix-bench ombrix-bench-reference pbrain-ombrix)
     add_dependencies(${target} ombrix-profile)
     target_compile_options(${target} PRIVATE -fprofile-use -fprofile-partial-training
-                                             -Wno-missing-profile)
+                                             -fprofile-correction -Wno-missing-profile)
     set_target_properties(${target} PROPERTIES INTERPROCEDURAL_OPTIMIZATION ON)
 endforeach()
 # The link-time pass of every program that links the engine (the tests too) would report the
