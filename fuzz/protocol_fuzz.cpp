@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "opening/opening.h"
+#include "protocol/board_journal.h"
 #include "protocol/commands.h"
 #include "protocol/game_state.h"
 #include "protocol/line_reader.h"

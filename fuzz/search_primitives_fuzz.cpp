@@ -11,6 +11,7 @@
 #include "eval/eval_reference.h"
 #include "eval/evaluation.h"
 #include "eval/ranking.h"
+#include "protocol/board_journal.h"
 #include "protocol/game_state.h"
 #include "search/engine_tables.h"
 #include "threats/threat_finder.h"

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "protocol/board_journal.h"
 #include "protocol/game_state.h"
 #include "protocol/output.h"
 #include "search/decide_move.h"

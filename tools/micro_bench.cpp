@@ -6,6 +6,7 @@
 #include "eval/eval_reference.h"
 #include "eval/evaluation.h"
 #include "eval/ranking.h"
+#include "protocol/board_journal.h"
 #include "search/engine_tables.h"
 #include "threats/threat_finder.h"
 #include "threats/threat_finder_reference.h"

@@ -3,11 +3,13 @@
 
 #include <cassert>
 
+#include "eval/score.h"
 #include "eval/window_codes.h"
 
 #ifdef OMBRIX_CROSS_CHECKS
 #include "eval/eval_reference.h"
 #endif
+#include "protocol/board_journal.h"
 #include "threats/direction.h"
 
 Board eval_saved_board{};
@@ -16,9 +18,7 @@ int64_t eval_total = 0;
 namespace {
 
 // A five on the board is worth 19 000 000 in its window alone, while no position without a
-// five comes near 900 000 (1152 windows of at most 288), so the bound separates won positions.
-constexpr int64_t EVAL_DECISIVE_BOUND = 900000;
-constexpr int32_t EVAL_FIVE_SCORE = 1000000;
+// five comes near SCORE_DECISIVE (1152 windows of at most 288), so it separates won positions.
 
 // Worker thread only: the board size the saved board and the total were counted for, and
 // how far the board's write journal has been read.
@@ -78,7 +78,7 @@ int32_t evaluate_position(int32_t side) {
 
 int32_t eval_result(int64_t total, int32_t side) {
     const int32_t sign = side == CELL_OWN ? 1 : -1;
-    if (total > EVAL_DECISIVE_BOUND) return sign * EVAL_FIVE_SCORE;
-    if (total < -EVAL_DECISIVE_BOUND) return -sign * EVAL_FIVE_SCORE;
+    if (total > SCORE_DECISIVE) return sign * SCORE_FIVE;
+    if (total < -SCORE_DECISIVE) return -sign * SCORE_FIVE;
     return sign * static_cast<int32_t>(total);
 }

@@ -5,11 +5,12 @@
 #include <cstdint>
 
 #include "eval/ranking.h"
+#include "eval/score.h"
 #include "protocol/game_state.h"
 
 // Start value of every slot: the search's no-move score, below any cell score (never < 0),
 // so every scored cell finds a place while a slot is free.
-constexpr int32_t RANK_SLOT_START = -2000000;
+constexpr int32_t RANK_SLOT_START = SCORE_NO_MOVE;
 
 // One ranking's slots, best first. Worker thread only; each ranking has its own instance.
 template <int32_t Capacity> struct RankSlots {

@@ -7,6 +7,7 @@
 #include "eval/rank_slots.h"
 #include "eval/window.h"
 #include "eval/window_codes.h"
+#include "protocol/board_journal.h"
 #include "protocol/game_state.h"
 #include "threats/direction.h"
 

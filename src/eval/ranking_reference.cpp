@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "eval/window.h"
+#include "protocol/board_journal.h"
 #include "protocol/game_state.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "protocol/board_journal.h"
 #include "protocol/game_state.h"
 #include "protocol/line_reader.h"
 #include "protocol/output.h"

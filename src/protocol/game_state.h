@@ -21,15 +21,11 @@ constexpr int32_t CELL_WINLINE = 3; // from a BOARD line of kind 3: neither side
 using BoardColumn = std::array<int32_t, BOARD_CAPACITY>;
 using Board = std::array<BoardColumn, BOARD_CAPACITY>;
 
-// Every write to the board is journalled, so that the incremental consumers (threat finder,
-// evaluation, rankings) can visit just the cells written since they last looked.
-constexpr int32_t BOARD_JOURNAL_SIZE = 1024; // a power of two
 constexpr int32_t BOARD_CELLS = BOARD_CAPACITY * BOARD_CAPACITY;
-constexpr int32_t JOURNAL_X_STEP = 32; // a power of two above BOARD_CAPACITY
 
 struct GameState {
     // Main thread while the worker is idle; worker during a move request (and the search's
-    // temporary stones). Written only through set_cell; everyone reads `board`.
+    // temporary stones). Written only through set_cell (board_journal.h); everyone reads `board`.
     Board board_storage{};
     const Board& board = board_storage;
     int32_t board_width = 0; // 0: no size known yet
@@ -49,46 +45,6 @@ struct GameState {
 };
 
 extern GameState game;
-
-// The latest writes as x * 32 + y (so that reading x and y back is a shift and a mask), and
-// the number of writes ever made. Same threads and ordering as the board itself.
-extern uint16_t board_journal[BOARD_JOURNAL_SIZE];
-extern uint64_t board_journal_count;
-
-// Writes one cell and journals the write.
-inline void set_cell(int32_t x, int32_t y, int32_t value) {
-    game.board_storage[x][y] = value;
-    board_journal[board_journal_count++ & (BOARD_JOURNAL_SIZE - 1)] =
-        static_cast<uint16_t>(x * JOURNAL_X_STEP + y);
-}
-
-// Empties every cell that is not empty yet.
-void clear_board();
-
-// A journal position from which every cell counts as written: a reader that starts again
-// from scratch sets its position to this.
-inline uint64_t journal_start_over() {
-    return board_journal_count - BOARD_JOURNAL_SIZE - 1;
-}
-
-// Calls visit(x, y) for every write since `seen`, then moves `seen` to now. A cell written
-// twice comes twice, so a reader compares each cell with its own copy of the board; when the
-// journal no longer holds every write since `seen`, each of the 400 cells comes once instead,
-// in x-major order.
-template <typename Visit> void for_each_written_cell(uint64_t& seen, Visit visit) {
-    const uint64_t now = board_journal_count;
-    if (now - seen > BOARD_JOURNAL_SIZE) {
-        for (int32_t x = 0; x < BOARD_CAPACITY; ++x)
-            for (int32_t y = 0; y < BOARD_CAPACITY; ++y) visit(x, y);
-    } else {
-        for (uint64_t i = seen; i != now; ++i) {
-            const uint32_t entry = board_journal[i & (BOARD_JOURNAL_SIZE - 1)];
-            visit(static_cast<int32_t>(entry / JOURNAL_X_STEP),
-                  static_cast<int32_t>(entry % JOURNAL_X_STEP));
-        }
-    }
-    seen = now;
-}
 
 // True when (x, y) lies on the board of the current size.
 inline bool on_board(int32_t x, int32_t y) {

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "opening/opening.h"
+#include "protocol/board_journal.h"
 #include "protocol/game_state.h"
 #include "protocol/output.h"
 #include "search/decide_move.h"

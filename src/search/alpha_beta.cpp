@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "eval/evaluation.h"
+#include "eval/score.h"
+#include "protocol/board_journal.h"
 #include "protocol/game_state.h"
-#include "search/score.h"
 #include "search/search_backend.h"
 #include "search/search_clock.h"
 #include "threats/threat_finder.h"

@@ -5,11 +5,12 @@
 #include <cinttypes>
 #include <optional>
 
+#include "eval/score.h"
 #include "platform/clock.h"
+#include "protocol/board_journal.h"
 #include "protocol/game_state.h"
 #include "protocol/output.h"
 #include "search/alpha_beta.h"
-#include "search/score.h"
 #include "search/search_clock.h"
 
 int32_t search_max_depth = 100;

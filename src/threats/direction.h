@@ -11,34 +11,17 @@ constexpr int32_t LINE_DIRECTIONS = 4;
 constexpr int32_t DIRECTION_DX[DIRECTION_COUNT] = {-1, 0, 1, 1, 1, 0, -1, -1};
 constexpr int32_t DIRECTION_DY[DIRECTION_COUNT] = {-1, -1, -1, 0, 1, 1, 1, 0};
 
+// Direction (+1, 0): the table builders lay a window out along a row of a scratch grid.
+constexpr int32_t DIRECTION_ALONG_X = 3;
+
 // Moves x `distance` cells along `direction`; other direction values leave it as it is.
 inline int32_t step_x(int32_t v, int32_t direction, int32_t distance) {
-    switch (direction) {
-    case 0:
-    case 6:
-    case 7:
-        return v - distance;
-    case 2:
-    case 3:
-    case 4:
-        return v + distance;
-    default:
-        return v;
-    }
+    if (direction < 0 || direction >= DIRECTION_COUNT) return v;
+    return v + DIRECTION_DX[direction] * distance;
 }
 
 // Moves y `distance` cells along `direction`; other direction values leave it as it is.
 inline int32_t step_y(int32_t v, int32_t direction, int32_t distance) {
-    switch (direction) {
-    case 0:
-    case 1:
-    case 2:
-        return v - distance;
-    case 4:
-    case 5:
-    case 6:
-        return v + distance;
-    default:
-        return v;
-    }
+    if (direction < 0 || direction >= DIRECTION_COUNT) return v;
+    return v + DIRECTION_DY[direction] * distance;
 }

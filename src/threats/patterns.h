@@ -10,7 +10,6 @@ constexpr int32_t THREAT_FOUR = 1;
 constexpr int32_t THREAT_KINDS = 2;
 constexpr int32_t PATTERNS_PER_KIND = 5;
 constexpr int32_t PATTERN_LENGTH[THREAT_KINDS] = {7, 5};
-constexpr int32_t PATTERN_COUNT[THREAT_KINDS] = {5, 5};
 constexpr int32_t MAX_DEFENCE_CELLS = 5;
 
 extern const char* const THREAT_PATTERNS[THREAT_KINDS][PATTERNS_PER_KIND];

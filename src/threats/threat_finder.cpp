@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "protocol/board_journal.h"
 #include "threats/direction.h"
 #include "threats/line_codes.h"
 #include "threats/threat_tables.h"

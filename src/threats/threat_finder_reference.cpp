@@ -54,7 +54,7 @@ ThreatRecord record_from_match(const PatternMatch& m, int32_t kind, int32_t id) 
 void match_window(const Board& grid, int32_t kind, int32_t sx, int32_t sy, int32_t d, int32_t side,
                   int32_t lookahead, ThreatList& list) {
     PatternMatch m;
-    for (int32_t i = 0; i < PATTERN_COUNT[kind]; ++i) {
+    for (int32_t i = 0; i < PATTERNS_PER_KIND; ++i) {
         if (match_pattern(grid, kind, i, sx, sy, d, side, lookahead, m))
             list.push_back(record_from_match(m, kind, threat_id(i, lookahead, kind, d, sx, sy)));
     }

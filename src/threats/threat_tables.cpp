@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "threats/direction.h"
+
 const uint32_t* THREAT_TABLE[THREAT_KINDS][2];
 const uint8_t* THREAT_MATCHES[THREAT_KINDS][2];
 PatternShape PATTERN_SHAPES[THREAT_KINDS][PATTERNS_PER_KIND];
@@ -25,7 +27,6 @@ void init_threat_tables() {
     const int32_t width = game.board_width, height = game.board_height;
     game.board_width = game.board_height = BOARD_CAPACITY;
     static Board grid{};
-    constexpr int32_t ALONG_X = 3;
     for (int32_t kind = 0; kind < THREAT_KINDS; ++kind) {
         const int32_t length = PATTERN_LENGTH[kind];
         const uint32_t codes = 1u << (2 * length);
@@ -38,10 +39,11 @@ void init_threat_tables() {
             for (uint32_t code = 0; code < codes; ++code) {
                 for (int32_t t = 0; t < length; ++t) grid[t][0] = CLASS_VALUE[(code >> 2 * t) & 3];
                 uint32_t entry = 0;
-                for (int32_t i = 0; i < PATTERN_COUNT[kind]; ++i) {
+                for (int32_t i = 0; i < PATTERNS_PER_KIND; ++i) {
                     PatternMatch m;
                     uint32_t make = NO_MAKE;
-                    if (match_pattern(grid, kind, i, 0, 0, ALONG_X, CELL_OWN, lookahead, m)) {
+                    if (match_pattern(grid, kind, i, 0, 0, DIRECTION_ALONG_X, CELL_OWN, lookahead,
+                                      m)) {
                         entry |= 1u << i;
                         if (m.make_x >= 0) make = static_cast<uint32_t>(m.make_x);
                     }
@@ -56,7 +58,7 @@ void init_threat_tables() {
             MIN_OWN_STONES[kind][lookahead] = fewest;
         }
         // Gain and defence cells sit at fixed places of each pattern.
-        for (int32_t i = 0; i < PATTERN_COUNT[kind]; ++i) {
+        for (int32_t i = 0; i < PATTERNS_PER_KIND; ++i) {
             PatternShape& shape = PATTERN_SHAPES[kind][i];
             shape = PatternShape{-1, {}, 0};
             const char* pattern = THREAT_PATTERNS[kind][i];

@@ -6,6 +6,7 @@
 
 #include "eval/evaluation.h"
 #include "eval/window.h"
+#include "protocol/board_journal.h"
 #include "support/board_setup.h"
 #include "threats/direction.h"
 

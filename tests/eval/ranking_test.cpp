@@ -7,6 +7,7 @@
 
 #include "eval/ranking.h"
 #include "eval/window.h"
+#include "protocol/board_journal.h"
 #include "support/board_setup.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "eval/window.h"
+#include "protocol/board_journal.h"
 #include "support/board_setup.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "eval/evaluation.h"
+#include "eval/score.h"
 #include "search/alpha_beta.h"
-#include "search/score.h"
 #include "search/search_setup.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "eval/eval_reference.h"
 #include "eval/evaluation.h"
 #include "eval/ranking.h"
+#include "protocol/board_journal.h"
 #include "support/board_setup.h"
 #include "threats/threat_finder.h"
 #include "threats/threat_finder_reference.h"

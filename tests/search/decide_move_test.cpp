@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "eval/score.h"
 #include "search/alpha_beta.h"
-#include "search/score.h"
 #include "search/search_setup.h"
 
 namespace {

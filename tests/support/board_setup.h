@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "protocol/board_journal.h"
 #include "protocol/game_state.h"
 
 struct Stone {

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "protocol/board_journal.h"
 #include "support/board_setup.h"
 #include "threats/patterns.h"
 

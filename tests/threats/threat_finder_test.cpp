@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "protocol/board_journal.h"
 #include "support/board_setup.h"
 #include "threats/direction.h"
 #include "threats/threat_finder.h"
@@ -176,7 +177,7 @@ ThreatRecord record_of(const PatternMatch& m, int32_t kind, int32_t id) {
 void match_window(const Window& w, int32_t side, int32_t kind, int32_t lookahead,
                   std::vector<std::pair<ThreatRecord, Window>>& out) {
     const auto [d, sx, sy] = w;
-    for (int32_t i = 0; i < PATTERN_COUNT[kind]; ++i) {
+    for (int32_t i = 0; i < PATTERNS_PER_KIND; ++i) {
         PatternMatch m{};
         if (match_pattern(game.board, kind, i, sx, sy, d, side, lookahead, m))
             out.emplace_back(record_of(m, kind, threat_id(i, lookahead, kind, d, sx, sy)), w);

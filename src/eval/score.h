@@ -1,4 +1,5 @@
-// The score scale of the search, from the point of view of the player to move.
+// The score scale, from the point of view of the player to move: the evaluation's results and
+// the rankings' slots below the search use it as the search does.
 #pragma once
 
 #include <cstdint>
