@@ -259,9 +259,10 @@ void serve_request() {
     require(game.stone_count == before.stone_count + (legal ? 1 : 0), "stone count of a move");
 }
 
-// Back to the state of a fresh process, apart from the caches that follow the board by
-// themselves.
+// Back to the state of a fresh process, so that a finding replays on its own. The worker is
+// idle here: it touches the caches only while it serves a request.
 void reset_state() {
+    reset_engine_caches();
     clear_board();
     game.board_width = game.board_height = 0;
     game.stone_count = 2;

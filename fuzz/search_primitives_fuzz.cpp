@@ -124,7 +124,10 @@ void compare_evaluation(int32_t side) {
 }
 
 void compare_all() {
-    for (int32_t slot = 0; slot < 8; ++slot) compare_threats(slot % 2 + 1, slot / 2 % 2, slot / 4);
+    for (int32_t slot = 0; slot < THREAT_SLOTS; ++slot) {
+        const ThreatSlotArgs args = threat_slot_args(slot);
+        compare_threats(args.side, args.kind, args.lookahead);
+    }
     Reader none{nullptr, 0};
     compare_board_rankings(CELL_OWN, 4, none);
     compare_board_rankings(CELL_OPPONENT, 2, none);
@@ -140,6 +143,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Reader in{data, size};
+    // Each input from a fresh process's state, so that a finding replays on its own.
+    reset_engine_caches();
+    reset_threat_finder_reference();
     clear_board();
     game.board_width = decode_size(in.next(), true);
     game.board_height = decode_size(in.next(), false);

@@ -20,10 +20,10 @@ namespace {
 // A five on the board is worth 19 000 000 in its window alone, while no position without a
 // five comes near SCORE_DECISIVE (1152 windows of at most 288), so it separates won positions.
 
-// Worker thread only: the board size the saved board and the total were counted for, and
-// how far the board's write journal has been read.
-int32_t eval_saved_width = 0;
-int32_t eval_saved_height = 0;
+// Worker thread only: the board size the saved board and the total were counted for (-1: none
+// yet), and how far the board's write journal has been read.
+int32_t eval_saved_width = -1;
+int32_t eval_saved_height = -1;
 uint64_t eval_journal_seen = 0;
 
 // The code of every window of the saved board (windows off the board stay 0, unused).
@@ -47,6 +47,7 @@ void update_cell(const CellWindows& windows, int32_t x, int32_t y, int32_t value
 } // namespace
 
 void reset_evaluation() {
+    eval_saved_width = eval_saved_height = -1;
     for (BoardColumn& column : eval_saved_board) column.fill(CELL_EMPTY);
     eval_total = 0;
     for (int16_t& code : eval_window_codes) code = 0;
@@ -64,7 +65,7 @@ int32_t evaluate_position(int32_t side) {
     }
     // Only journalled cells can differ from the saved board; of those, only cells on the
     // board count.
-    const CellWindows* windows = windows_through_cells();
+    const CellWindows* windows = windows_through_cells(eval_saved_width, eval_saved_height);
     for_each_written_cell(eval_journal_seen, [windows](int32_t x, int32_t y) {
         if (x < game.board_width && y < game.board_height &&
             game.board[x][y] != eval_saved_board[x][y])

@@ -10,7 +10,8 @@
 extern Board eval_saved_board;
 extern int64_t eval_total;
 
-// Brings the evaluation back to its state at program start: empty saved board, total 0.
+// Brings the evaluation back to its state at program start: empty saved board, total 0, no
+// board size counted yet.
 void reset_evaluation();
 
 // Value of the board for `side` to move; recounts only windows through changed cells.

@@ -32,8 +32,8 @@ struct RankingView {
     // Non-empty cells per column and per row, for the bounding box of the stones.
     int32_t column_stones[BOARD_CAPACITY]{};
     int32_t row_stones[BOARD_CAPACITY]{};
-    int32_t width = 0;
-    int32_t height = 0;
+    int32_t width = -1; // no board counted yet
+    int32_t height = -1;
     uint64_t journal_seen = 0;
 };
 
@@ -72,7 +72,7 @@ void view_reset(int32_t width, int32_t height) {
     view.width = width;
     view.height = height;
     view.journal_seen = journal_start_over();
-    const CellWindows* windows = windows_through_cells();
+    const CellWindows* windows = windows_through_cells(width, height);
     for (int32_t cell = 0; cell < BOARD_CELLS; ++cell)
         for (int32_t i = 0; i < windows[cell].count; ++i)
             for (int32_t k = 0; k < SCORE_KINDS; ++k)
@@ -84,7 +84,7 @@ void view_sync() {
     // Another size has other windows: count again from an empty board.
     if (view.width != game.board_width || view.height != game.board_height)
         view_reset(game.board_width, game.board_height);
-    const CellWindows* windows = windows_through_cells();
+    const CellWindows* windows = windows_through_cells(view.width, view.height);
     for_each_written_cell(view.journal_seen, [windows](int32_t x, int32_t y) {
         if (x < view.width && y < view.height && game.board[x][y] != view.saved_board[x][y])
             view_update_cell(windows[x * BOARD_CAPACITY + y], x, y, game.board[x][y]);
@@ -130,6 +130,10 @@ SearchArea search_area(int32_t margin) {
 }
 
 } // namespace
+
+void reset_rankings() {
+    view.width = view.height = -1; // the next call counts again from an empty board
+}
 
 SearchArea widen_box(int32_t min_x, int32_t max_x, int32_t min_y, int32_t max_y, int32_t margin) {
     auto span = [margin](int32_t low, int32_t high, int32_t size, int32_t& begin, int32_t& end) {

@@ -17,6 +17,9 @@ struct SearchArea {
 // board size (a rejected size may be negative or extreme).
 SearchArea widen_box(int32_t min_x, int32_t max_x, int32_t min_y, int32_t max_y, int32_t margin);
 
+// Puts the rankings' view of the board back in its start state, as in a fresh process.
+void reset_rankings();
+
 // Best BOARD_RANK_SIZE empty cells of the search area for `side`, best first.
 int32_t rank_board_cells(int32_t* out_x, int32_t* out_y, int32_t side, int32_t margin);
 

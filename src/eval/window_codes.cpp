@@ -15,23 +15,23 @@ void lay_code(Board& grid, int32_t code) {
     }
 }
 
-} // namespace
+// Worker thread only: the windows through every cell for the size they were listed for, which
+// the evaluation and the rankings share; listed again only when a consumer asks for another size.
+CellWindows listed_windows[BOARD_CELLS];
+int32_t listed_width = -1;
+int32_t listed_height = -1;
 
-const CellWindows* windows_through_cells() {
-    static CellWindows cells[BOARD_CELLS];
-    static int32_t width = -1, height = -1;
-    if (width == game.board_width && height == game.board_height) return cells;
-    width = game.board_width;
-    height = game.board_height;
+void list_windows(int32_t width, int32_t height) {
     constexpr int32_t end = WINDOW_LENGTH - 1;
-    for (CellWindows& cell : cells) cell.count = 0;
+    for (CellWindows& cell : listed_windows) cell.count = 0;
     for (int32_t x = 0; x < width; ++x) {
         for (int32_t y = 0; y < height; ++y) {
             for (int32_t d = 0; d < LINE_DIRECTIONS; ++d) {
                 const int32_t dx = DIRECTION_DX[d], dy = DIRECTION_DY[d];
-                if (!on_board(x + end * dx, y + end * dy)) continue;
+                const int32_t last_x = x + end * dx, last_y = y + end * dy;
+                if (last_x < 0 || last_x >= width || last_y < 0 || last_y >= height) continue;
                 for (int32_t t = 0; t < WINDOW_LENGTH; ++t) {
-                    CellWindows& cell = cells[(x + t * dx) * BOARD_CAPACITY + y + t * dy];
+                    CellWindows& cell = listed_windows[(x + t * dx) * BOARD_CAPACITY + y + t * dy];
                     cell.id[cell.count] =
                         static_cast<int16_t>(d * BOARD_CELLS + x * BOARD_CAPACITY + y);
                     cell.power[cell.count] = static_cast<int16_t>(WINDOW_POWERS[t]);
@@ -43,11 +43,19 @@ const CellWindows* windows_through_cells() {
             }
         }
     }
-    return cells;
+    listed_width = width;
+    listed_height = height;
+}
+
+} // namespace
+
+const CellWindows* windows_through_cells(int32_t width, int32_t height) {
+    if (width != listed_width || height != listed_height) list_windows(width, height);
+    return listed_windows;
 }
 
 void init_window_tables() {
-    static Board grid{};
+    Board grid{};
     for (int32_t code = 0; code < WINDOW_CODES; ++code) {
         lay_code(grid, code);
         WINDOW_VALUE_OWN[code] =

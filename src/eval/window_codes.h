@@ -40,8 +40,9 @@ struct CellWindows {
     int32_t count;
 };
 
-// The windows through every cell, for the current board size (rebuilt when it changes).
-const CellWindows* windows_through_cells();
+// The windows through every cell that fit a board of the given size (listed again when the
+// size differs from the last call's). Worker thread only.
+const CellWindows* windows_through_cells(int32_t width, int32_t height);
 
 // Fills both tables from window_value.
 void init_window_tables();

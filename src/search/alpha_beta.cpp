@@ -47,11 +47,41 @@ int32_t rank_cell_list(int32_t player, CandidateList& candidates) {
     return candidates.count;
 }
 
+// The candidates against the opponent's threes (at least one): the cells that answer them and
+// the player's own four-making moves, ranked. Several threes with no common answer and no such
+// candidate are lost.
+ThreatVerdict answer_threes(int32_t player, const ThreatList& threats, CandidateList& candidates) {
+    cells_x.clear();
+    cells_y.clear();
+    if (threats.size() >= 2) {
+        int32_t count = 0;
+        int32_t n = static_cast<int32_t>(threats.size());
+        bool common = common_defence_cells(threats.data(), n, common_x, common_y, count) != 0;
+        cells_x.assign(common_x, common_x + count);
+        cells_y.assign(common_y, common_y + count);
+        append_four_makers(player);
+        if (rank_cell_list(player, candidates) == 0 && !common) {
+            return {ThreatRule::DOUBLE_THREE_LOSS, threats[0].defence_x[0], threats[0].defence_y[0],
+                    true};
+        }
+        return {ThreatRule::CANDIDATES, -1, -1, true};
+    }
+    append_four_makers(player);
+    size_t start = cells_x.size();
+    cells_x.resize(start + MAX_DEFENCE_CELLS);
+    cells_y.resize(start + MAX_DEFENCE_CELLS);
+    int32_t added =
+        collect_defence_cells(cells_x.data() + start, cells_y.data() + start, threats.data(), 1);
+    cells_x.resize(start + static_cast<size_t>(added));
+    cells_y.resize(start + static_cast<size_t>(added));
+    rank_cell_list(player, candidates);
+    return {ThreatRule::CANDIDATES, -1, -1, false};
+}
+
 } // namespace
 
 ThreatVerdict apply_threat_rules(int32_t player, int32_t margin, CandidateList& candidates) {
     int32_t opponent = CELL_OWN + CELL_OPPONENT - player;
-    ThreatVerdict verdict{ThreatRule::CANDIDATES, -1, -1, false};
     ThreatList& threats = threat_scratch;
 
     // 1. Own fours: five next move.
@@ -82,34 +112,7 @@ ThreatVerdict apply_threat_rules(int32_t player, int32_t margin, CandidateList& 
 
     // 4. Opponent threes: only their answers and our own four-making moves are candidates.
     search_backend.find_threats(threats, opponent, THREAT_THREE, 0);
-    cells_x.clear();
-    cells_y.clear();
-    if (threats.size() >= 2) {
-        int32_t count = 0;
-        int32_t n = static_cast<int32_t>(threats.size());
-        bool common = common_defence_cells(threats.data(), n, common_x, common_y, count) != 0;
-        cells_x.assign(common_x, common_x + count);
-        cells_y.assign(common_y, common_y + count);
-        append_four_makers(player);
-        if (rank_cell_list(player, candidates) == 0 && !common) {
-            return {ThreatRule::DOUBLE_THREE_LOSS, threats[0].defence_x[0], threats[0].defence_y[0],
-                    true};
-        }
-        verdict.several = true;
-        return verdict;
-    }
-    if (threats.size() == 1) {
-        append_four_makers(player);
-        size_t start = cells_x.size();
-        cells_x.resize(start + MAX_DEFENCE_CELLS);
-        cells_y.resize(start + MAX_DEFENCE_CELLS);
-        int32_t added = collect_defence_cells(cells_x.data() + start, cells_y.data() + start,
-                                              threats.data(), 1);
-        cells_x.resize(start + static_cast<size_t>(added));
-        cells_y.resize(start + static_cast<size_t>(added));
-        rank_cell_list(player, candidates);
-        return verdict;
-    }
+    if (!threats.empty()) return answer_threes(player, threats, candidates);
 
     // Quiet node: the best board cells, then the best blocking cells among the rest.
     int32_t board_count =
@@ -118,7 +121,7 @@ ThreatVerdict apply_threat_rules(int32_t player, int32_t margin, CandidateList& 
         candidates.x + board_count, candidates.y + board_count, player, candidates.x, candidates.y,
         board_count, margin);
     candidates.count = board_count + extra;
-    return verdict;
+    return {ThreatRule::CANDIDATES, -1, -1, false};
 }
 
 int32_t alpha_beta(int32_t player, int32_t depth, int32_t alpha, int32_t beta) {

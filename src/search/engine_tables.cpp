@@ -1,10 +1,19 @@
-// The engine's start-up tables, built once before the first search.
+// The engine's start-up tables and the reset of the caches built on them.
 #include "search/engine_tables.h"
 
+#include "eval/evaluation.h"
+#include "eval/ranking.h"
 #include "eval/window_codes.h"
+#include "threats/threat_finder.h"
 #include "threats/threat_tables.h"
 
 void init_engine_tables() {
     init_window_tables();
     init_threat_tables();
+}
+
+void reset_engine_caches() {
+    reset_threat_finder();
+    reset_evaluation();
+    reset_rankings();
 }

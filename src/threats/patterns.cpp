@@ -23,8 +23,9 @@ const char* const THREAT_PATTERNS[THREAT_KINDS][PATTERNS_PER_KIND] = {
     },
 };
 
-bool match_pattern(const Board& grid, int32_t kind, int32_t index, int32_t start_x, int32_t start_y,
-                   int32_t direction, int32_t side, int32_t lookahead, PatternMatch& match) {
+bool match_pattern(const Board& grid, GridSize size, int32_t kind, int32_t index, int32_t start_x,
+                   int32_t start_y, int32_t direction, int32_t side, int32_t lookahead,
+                   PatternMatch& match) {
     const char* pattern = THREAT_PATTERNS[kind][index];
     const int32_t other = side == CELL_OWN ? CELL_OPPONENT : CELL_OWN;
     match.make_x = match.make_y = -1;
@@ -33,7 +34,7 @@ bool match_pattern(const Board& grid, int32_t kind, int32_t index, int32_t start
     for (int32_t t = 0; t < PATTERN_LENGTH[kind]; ++t) {
         const int32_t x = step_x(start_x, direction, t);
         const int32_t y = step_y(start_y, direction, t);
-        const bool on = on_board(x, y);
+        const bool on = x >= 0 && x < size.width && y >= 0 && y < size.height;
         // Off-board positions are never read: the grid holds only 20 x 20 cells.
         const int32_t cell = on ? grid[x][y] : -1;
         switch (pattern[t]) {

@@ -54,16 +54,15 @@ struct ThreatCacheSlot {
     SideLines saved_lines;
     ThreatList cached_records;
     // Sizes of the last call: the saved board only means something for the same size.
-    int32_t width = 0;
-    int32_t height = 0;
+    int32_t width = -1; // no call yet
+    int32_t height = -1;
     uint64_t journal_seen = 0; // how far the board's write journal has been read
 };
 
-constexpr int32_t CACHE_SLOTS = 8;
 // Window starts lie in [1 - L, size + L - 2]; offset by L - 1 they stay below 20 + 2*7 - 2.
 constexpr int32_t MARK_GRID = 40;
 
-ThreatCacheSlot threat_cache[CACHE_SLOTS];
+ThreatCacheSlot threat_cache[THREAT_SLOTS];
 // With several changed cells a window can be reached twice; one that matches is taken once,
 // marked with the call's number so that nothing needs clearing between calls.
 uint32_t window_marks[LINE_DIRECTIONS][MARK_GRID][MARK_GRID];
@@ -156,16 +155,10 @@ bool id_in_list(const ThreatList& list, int32_t id) {
     return false;
 }
 
-} // namespace
-
-void find_threats(ThreatList& out_list, int32_t side, int32_t kind, int32_t lookahead) {
-    ThreatCacheSlot& slot = threat_cache[(side - 1) + 2 * kind + 4 * lookahead];
-    const int32_t width = game.board_width;
-    const int32_t height = game.board_height;
-
-    // 1. A slot last used on another board size starts again from an empty board, so that
-    // its output stays exact for the current size. Otherwise only the cells written since
-    // the slot's last call can differ from its saved board.
+// 1. A slot last used on another board size starts again from an empty board, so that its
+// output stays exact for the current size. Otherwise only the cells written since the slot's
+// last call can differ from its saved board.
+void start_call(ThreatCacheSlot& slot, int32_t width, int32_t height) {
     sync_live_lines();
     if (slot.width != width || slot.height != height) {
         std::memset(slot.saved_cells, CELL_EMPTY, sizeof slot.saved_cells);
@@ -183,9 +176,11 @@ void find_threats(ThreatList& out_list, int32_t side, int32_t kind, int32_t look
     }
     new_list.clear();
     old_list.clear();
+}
 
-    // 2. The cells that differ from the saved board, each once (the saved copy takes the new
-    // value at once), in x-major order: the order in which the windows are matched.
+// 2. The cells that differ from the saved board, each once (the saved copy takes the new value
+// at once), in x-major order: the order in which the windows are matched. Returns their count.
+int32_t collect_changed_cells(ThreatCacheSlot& slot, int32_t width, int32_t height) {
     int32_t changed_count = 0;
     for_each_written_cell(slot.journal_seen, [&](int32_t x, int32_t y) {
         const int32_t cell = x * BOARD_CAPACITY + y;
@@ -196,6 +191,43 @@ void find_threats(ThreatList& out_list, int32_t side, int32_t kind, int32_t look
         for (; i > 0 && changed_cells[i - 1] > cell; --i) changed_cells[i] = changed_cells[i - 1];
         changed_cells[i] = cell;
     });
+    return changed_count;
+}
+
+// 4. Survivors keep their order in front; this call's matches follow in scan order. 5. The
+// slot keeps its own copy for the next call.
+void merge_records(ThreatList& out_list, ThreatCacheSlot& slot, int32_t changed_count) {
+    if (changed_count == 0) {
+        out_list.assign(slot.cached_records.begin(), slot.cached_records.end());
+        return;
+    }
+    out_list.clear();
+    for (const ThreatRecord& r : slot.cached_records)
+        if (old_list.empty() || !id_in_list(old_list, r.threat_id)) out_list.push_back(r);
+    out_list.insert(out_list.end(), new_list.begin(), new_list.end());
+    slot.cached_records.assign(out_list.begin(), out_list.end());
+}
+
+} // namespace
+
+void reset_threat_finder() {
+    // Sizes no board has: the next sync and each slot's next call start from an empty board.
+    live.width = live.height = -1;
+    for (ThreatCacheSlot& slot : threat_cache) {
+        slot.width = slot.height = -1;
+        slot.cached_records.clear();
+    }
+#ifdef OMBRIX_CROSS_CHECKS
+    reset_threat_finder_reference();
+#endif
+}
+
+void find_threats(ThreatList& out_list, int32_t side, int32_t kind, int32_t lookahead) {
+    ThreatCacheSlot& slot = threat_cache[threat_slot(side, kind, lookahead)];
+    const int32_t width = game.board_width;
+    const int32_t height = game.board_height;
+    start_call(slot, width, height);
+    const int32_t changed_count = collect_changed_cells(slot, width, height);
 
     // 3. Only windows near a changed cell can have gained or lost a match; each is matched
     // once on both boards: the old match cancels the cached record, the new one replaces it.
@@ -212,18 +244,7 @@ void find_threats(ThreatList& out_list, int32_t side, int32_t kind, int32_t look
     for (int32_t i = 0; i < changed_count; ++i)
         set_line_cell(slot.saved_lines, changed_cells[i],
                       classes[slot.saved_cells[changed_cells[i]]]);
-
-    // 4. Survivors keep their order in front; this call's matches follow in scan order.
-    if (changed_count == 0) {
-        out_list.assign(slot.cached_records.begin(), slot.cached_records.end());
-    } else {
-        out_list.clear();
-        for (const ThreatRecord& r : slot.cached_records)
-            if (old_list.empty() || !id_in_list(old_list, r.threat_id)) out_list.push_back(r);
-        out_list.insert(out_list.end(), new_list.begin(), new_list.end());
-        // 5. The slot keeps its own copy for the next call.
-        slot.cached_records.assign(out_list.begin(), out_list.end());
-    }
+    merge_records(out_list, slot, changed_count);
 
 #ifdef OMBRIX_CROSS_CHECKS
     // The straightforward finder, with slots of its own, must give the same list in the same

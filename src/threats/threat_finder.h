@@ -28,6 +28,24 @@ inline int32_t threat_id(int32_t index, int32_t lookahead, int32_t kind, int32_t
            100 * start_x + start_y;
 }
 
+// The finder keeps one cache slot per argument set: THREAT_SLOTS of them, numbered by
+// threat_slot and read back by threat_slot_args.
+constexpr int32_t THREAT_SLOTS = 8;
+struct ThreatSlotArgs {
+    int32_t side, kind, lookahead;
+};
+constexpr int32_t threat_slot(int32_t side, int32_t kind, int32_t lookahead) {
+    return (side - 1) + 2 * kind + 4 * lookahead;
+}
+constexpr ThreatSlotArgs threat_slot_args(int32_t slot) {
+    return {slot % 2 + 1, slot / 2 % 2, slot / 4};
+}
+
 // Replaces out_list with every threat of `kind` that `side` has on the board; records that
 // survive from this slot's last call come first, then the new ones in scan order.
 void find_threats(ThreatList& out_list, int32_t side, int32_t kind, int32_t lookahead);
+
+// Puts every slot and the finder's view of the board back in their start state: the next call
+// of each slot counts from an empty board, as in a fresh process. (With the cross-checks on, the
+// reference finder's slots too, so that both keep following the same calls.)
+void reset_threat_finder();

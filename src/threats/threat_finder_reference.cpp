@@ -18,15 +18,14 @@ struct ThreatCacheSlot {
     Board saved_board{};
     ThreatList cached_records;
     // Sizes of the last call: the saved board only means something for the same size.
-    int32_t width = 0;
-    int32_t height = 0;
+    int32_t width = -1; // no call yet
+    int32_t height = -1;
 };
 
-constexpr int32_t CACHE_SLOTS = 8;
 // Window starts lie in [1 - L, size + L - 2]; offset by L - 1 they stay below 20 + 2*7 - 2.
 constexpr int32_t MARK_GRID = 40;
 
-ThreatCacheSlot threat_cache[CACHE_SLOTS];
+ThreatCacheSlot threat_cache[THREAT_SLOTS];
 // Bit d set: the window at this start in direction d was already matched in this call.
 uint8_t window_marks[MARK_GRID][MARK_GRID];
 // Matches of the visited windows on the live board and on the slot's saved board. Static so
@@ -55,7 +54,7 @@ void match_window(const Board& grid, int32_t kind, int32_t sx, int32_t sy, int32
                   int32_t lookahead, ThreatList& list) {
     PatternMatch m;
     for (int32_t i = 0; i < PATTERNS_PER_KIND; ++i) {
-        if (match_pattern(grid, kind, i, sx, sy, d, side, lookahead, m))
+        if (match_pattern(grid, game_grid_size(), kind, i, sx, sy, d, side, lookahead, m))
             list.push_back(record_from_match(m, kind, threat_id(i, lookahead, kind, d, sx, sy)));
     }
 }
@@ -98,8 +97,12 @@ bool agrees_with_full_scan(const ThreatList& list, int32_t side, int32_t kind, i
 
 } // namespace
 
+void reset_threat_finder_reference() {
+    for (ThreatCacheSlot& slot : threat_cache) slot = ThreatCacheSlot{};
+}
+
 void find_threats_reference(ThreatList& out_list, int32_t side, int32_t kind, int32_t lookahead) {
-    ThreatCacheSlot& slot = threat_cache[(side - 1) + 2 * kind + 4 * lookahead];
+    ThreatCacheSlot& slot = threat_cache[threat_slot(side, kind, lookahead)];
     const int32_t len = PATTERN_LENGTH[kind];
     const int32_t width = game.board_width;
     const int32_t height = game.board_height;

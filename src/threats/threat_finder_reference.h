@@ -5,3 +5,6 @@
 
 // Same contract and output order as find_threats, with cache slots of its own.
 void find_threats_reference(ThreatList& out_list, int32_t side, int32_t kind, int32_t lookahead);
+
+// Every slot of the reference finder back in its start state.
+void reset_threat_finder_reference();

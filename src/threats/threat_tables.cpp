@@ -22,11 +22,10 @@ constexpr int32_t CLASS_VALUE[4] = {CELL_EMPTY, CELL_OWN, CELL_OPPONENT, CELL_WI
 } // namespace
 
 void init_threat_tables() {
-    // The matcher tests positions against the game's size: lay every window along the first
-    // row of a full-size scratch board, and put the size back afterwards.
-    const int32_t width = game.board_width, height = game.board_height;
-    game.board_width = game.board_height = BOARD_CAPACITY;
-    static Board grid{};
+    // Every window is laid along the first row of a full-size scratch grid, so that no cell of
+    // it is off the board: off-board cells come into the codes as LINE_BLOCK instead.
+    constexpr GridSize scratch_size{BOARD_CAPACITY, BOARD_CAPACITY};
+    Board grid{};
     for (int32_t kind = 0; kind < THREAT_KINDS; ++kind) {
         const int32_t length = PATTERN_LENGTH[kind];
         const uint32_t codes = 1u << (2 * length);
@@ -42,8 +41,8 @@ void init_threat_tables() {
                 for (int32_t i = 0; i < PATTERNS_PER_KIND; ++i) {
                     PatternMatch m;
                     uint32_t make = NO_MAKE;
-                    if (match_pattern(grid, kind, i, 0, 0, DIRECTION_ALONG_X, CELL_OWN, lookahead,
-                                      m)) {
+                    if (match_pattern(grid, scratch_size, kind, i, 0, 0, DIRECTION_ALONG_X,
+                                      CELL_OWN, lookahead, m)) {
                         entry |= 1u << i;
                         if (m.make_x >= 0) make = static_cast<uint32_t>(m.make_x);
                     }
@@ -69,6 +68,4 @@ void init_threat_tables() {
             }
         }
     }
-    game.board_width = width;
-    game.board_height = height;
 }

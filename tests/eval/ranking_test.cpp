@@ -41,6 +41,8 @@ struct Output {
 // Every ranking puts stones down for a moment; each call must leave the board as it was.
 class EvalRanking : public ::testing::Test {
   protected:
+    // Each test from a fresh process's view of the board, whatever earlier tests left.
+    void SetUp() override { reset_rankings(); }
     int32_t board_cells(Output& out, int32_t side, int32_t margin) {
         const Board before = game.board;
         const int32_t count = rank_board_cells(out.x, out.y, side, margin);

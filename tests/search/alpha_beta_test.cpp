@@ -34,7 +34,7 @@ class AlphaBeta : public SearchTest {
     // the board must come back as it went in.
     Outcome search(int32_t player, int32_t depth, int32_t alpha = FULL_ALPHA,
                    int32_t beta = FULL_BETA) {
-        reset_search_caches();
+        reset_engine_caches();
         Board before = game.board;
         scripted.started = true;
         search_start_tick = scripted.start;

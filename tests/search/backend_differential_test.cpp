@@ -52,6 +52,8 @@ TEST_P(BackendDifferential, FastFormsFollowTheStraightforwardOnes) {
     };
     const int32_t sizes[][2] = {{20, 20}, {15, 15}, {9, 13}, {5, 5}, {20, 7}};
     ThreatList fast, reference;
+    reset_threat_finder(); // both finders from a fresh process's state
+    reset_threat_finder_reference();
     for (const auto& size : sizes) {
         setup_board(size[0], size[1]);
         const int32_t width = size[0], height = size[1];
@@ -75,9 +77,9 @@ TEST_P(BackendDifferential, FastFormsFollowTheStraightforwardOnes) {
             SCOPED_TRACE(testing::Message() << width << "x" << height << " step " << step);
 
             // A random subset of the eight finder slots, so changes pile up between calls.
-            for (int32_t slot = 0; slot < 8; ++slot) {
+            for (int32_t slot = 0; slot < THREAT_SLOTS; ++slot) {
                 if (pick(3) == 0) continue;
-                const int32_t side = slot % 2 + 1, kind = slot / 2 % 2, lookahead = slot / 4;
+                const auto [side, kind, lookahead] = threat_slot_args(slot);
                 find_threats(fast, side, kind, lookahead);
                 find_threats_reference(reference, side, kind, lookahead);
                 expect_same_records(fast, reference);

@@ -54,7 +54,7 @@ class DecideMove : public SearchTest {
 
     // One decision from a known cache state; the scripted clock starts at its first read.
     Decision decide() {
-        reset_search_caches();
+        reset_engine_caches();
         Board before = game.board;
         lines.clear();
         scripted.started = false;
@@ -68,7 +68,7 @@ class DecideMove : public SearchTest {
 
     // The first root candidate, as the threat rules rank it with the root's margin.
     CandidateList root_candidates() {
-        reset_search_caches();
+        reset_engine_caches();
         CandidateList list;
         EXPECT_EQ(apply_threat_rules(OWN, ROOT_MARGIN, list).rule, ThreatRule::CANDIDATES);
         return list;
@@ -76,7 +76,7 @@ class DecideMove : public SearchTest {
 
     // Value and cost of the first root candidate, searched as the first iteration searches it.
     Decision first_candidate_search(const CandidateList& list) {
-        reset_search_caches();
+        reset_engine_caches();
         CandidateList again;
         apply_threat_rules(OWN, ROOT_MARGIN, again);
         scripted.started = true;

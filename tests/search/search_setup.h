@@ -11,9 +11,9 @@
 #include "protocol/game_state.h"
 #include "protocol/output.h"
 #include "search/decide_move.h"
+#include "search/engine_tables.h"
 #include "search/search_clock.h"
 #include "support/board_setup.h"
-#include "threats/threat_finder.h"
 
 namespace search_setup {
 
@@ -50,23 +50,6 @@ inline void capture_line(const char* text, size_t length) {
     lines.push_back(line);
 }
 
-// Brings the threat finder's eight slots to the state of an empty board, whatever earlier
-// tests left there: the order of their records, which decides ties in the search, then
-// follows from the test's own position alone. (The evaluation's total is exact whatever
-// its history, so it needs nothing.)
-inline void reset_search_caches() {
-    int32_t width = game.board_width, height = game.board_height;
-    Board position = game.board;
-    setup_board(BOARD_CAPACITY, BOARD_CAPACITY);
-    ThreatList scratch;
-    for (int32_t slot = 0; slot < 8; ++slot)
-        find_threats(scratch, slot % 2 + 1, slot / 2 % 2, slot / 4);
-    setup_board(width, height);
-    for (int32_t x = 0; x < BOARD_CAPACITY; ++x)
-        for (int32_t y = 0; y < BOARD_CAPACITY; ++y)
-            if (position[x][y] != CELL_EMPTY) put_stones({{x, y, position[x][y]}});
-}
-
 // Restores every global a search test touches, before and after each test.
 class SearchTest : public testing::Test {
   protected:
@@ -75,7 +58,9 @@ class SearchTest : public testing::Test {
         tick_source = scripted_tick;
         output_sink = capture_line;
         setup_board(BOARD_CAPACITY, BOARD_CAPACITY);
-        reset_search_caches();
+        // The order of the finder's records, which decides ties in the search, then follows
+        // from the test's own position alone, whatever earlier tests left in the caches.
+        reset_engine_caches();
     }
     void TearDown() override { restore(); }
 

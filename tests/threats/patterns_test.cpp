@@ -103,8 +103,8 @@ TEST_P(ThreatPatterns, MatchesWindow) {
     for (const Stone& s : c.stones) set_cell(s.x, s.y, s.value);
 
     PatternMatch m{};
-    const bool matched = match_pattern(game.board, c.kind, c.index, c.start_x, c.start_y,
-                                       c.direction, c.side, c.lookahead, m);
+    const bool matched = match_pattern(game.board, game_grid_size(), c.kind, c.index, c.start_x,
+                                       c.start_y, c.direction, c.side, c.lookahead, m);
     ASSERT_EQ(matched, c.matches);
     if (!matched) return;
     EXPECT_EQ(Cell(m.make_x, m.make_y), c.make);
@@ -120,19 +120,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, ThreatPatterns, testing::ValuesIn(MATCH_CASES),
                              return std::string(info.param.name);
                          });
 
-// The finder matches on its saved copy too: the grid passed in is what is read, while the
-// board size still comes from the game.
-TEST(ThreatPatternsGrid, ReadsTheGivenGrid) {
+// The finder matches on its saved copy too: the grid passed in is what is read, and the size
+// passed with it says which cells are on the board, whatever the game's size.
+TEST(ThreatPatternsGrid, ReadsTheGivenGridAtTheGivenSize) {
     setup_board(15, 15);
     put_stones({{3, 5, OWN}, {4, 5, OWN}, {5, 5, OWN}, {6, 5, OWN}});
     const Board copy = game.board;
     setup_board(15, 15);
 
     PatternMatch m{};
-    EXPECT_TRUE(match_pattern(copy, THREAT_FOUR, 0, 3, 5, 3, OWN, 0, m));
-    EXPECT_FALSE(match_pattern(game.board, THREAT_FOUR, 0, 3, 5, 3, OWN, 0, m));
-    game.board_width = 7; // (7, 5), the gain cell, is now off the board
-    EXPECT_FALSE(match_pattern(copy, THREAT_FOUR, 0, 3, 5, 3, OWN, 0, m));
+    EXPECT_TRUE(match_pattern(copy, {15, 15}, THREAT_FOUR, 0, 3, 5, 3, OWN, 0, m));
+    EXPECT_FALSE(match_pattern(game.board, {15, 15}, THREAT_FOUR, 0, 3, 5, 3, OWN, 0, m));
+    // (7, 5), the gain cell, is off a board 7 wide
+    EXPECT_FALSE(match_pattern(copy, {7, 15}, THREAT_FOUR, 0, 3, 5, 3, OWN, 0, m));
+    EXPECT_TRUE(match_pattern(copy, {8, 15}, THREAT_FOUR, 0, 3, 5, 3, OWN, 0, m));
 }
 
 } // namespace

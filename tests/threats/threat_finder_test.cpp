@@ -70,16 +70,10 @@ std::vector<int32_t> ids(const ThreatList& list) {
     return result;
 }
 
-// The slots outlive every test. A call on an empty 5 x 5 board leaves each one empty; the
-// next call on another size starts it afresh as well.
-void empty_all_slots() {
-    setup_board(5, 5);
-    for (int32_t slot = 0; slot < 8; ++slot) threats(slot % 2 + 1, slot / 2 % 2, slot / 4);
-}
-
+// The slots outlive every test: each test starts them afresh, as in a new process.
 class ThreatFinder : public testing::Test {
   protected:
-    void SetUp() override { empty_all_slots(); }
+    void SetUp() override { reset_threat_finder(); }
 };
 
 TEST_F(ThreatFinder, FirstCallListsThreatsInScanOrder) {
@@ -179,7 +173,7 @@ void match_window(const Window& w, int32_t side, int32_t kind, int32_t lookahead
     const auto [d, sx, sy] = w;
     for (int32_t i = 0; i < PATTERNS_PER_KIND; ++i) {
         PatternMatch m{};
-        if (match_pattern(game.board, kind, i, sx, sy, d, side, lookahead, m))
+        if (match_pattern(game.board, game_grid_size(), kind, i, sx, sy, d, side, lookahead, m))
             out.emplace_back(record_of(m, kind, threat_id(i, lookahead, kind, d, sx, sy)), w);
     }
 }
@@ -263,9 +257,9 @@ TEST_F(ThreatFinder, IncrementalMatchesFullScanAndOrderRule) {
                     set_cell(x, y, CELL_EMPTY);
                 }
             }
-            for (int32_t slot = 0; slot < 8; ++slot) {
+            for (int32_t slot = 0; slot < THREAT_SLOTS; ++slot) {
                 if (step > 0 && below(4) == 0) continue;
-                const int32_t side = slot % 2 + 1, kind = slot / 2 % 2, lookahead = slot / 4;
+                const auto [side, kind, lookahead] = threat_slot_args(slot);
                 SCOPED_TRACE(testing::Message()
                              << "seed " << seed << " step " << step << " side " << side << " kind "
                              << kind << " lookahead " << lookahead);
