@@ -7,6 +7,7 @@
 
 #include "e2e/brain_process.h"
 #include "e2e/line_match.h"
+#include "support/board_blocks.h"
 
 namespace {
 
@@ -56,8 +57,6 @@ std::string binary_noise(int length) {
 const std::string ABOUT_LINE =
     R"(name="Ombrix", author="Tarnwick", version="5.5", country="Corvania")";
 
-// A quiet middle game on 15 x 15 (no threat decides), so the engine's move is searched.
-const std::string QUIET_BOARD = "BOARD\n7,7,1\n8,8,2\n6,8,1\n9,6,2\nDONE\n";
 // With a zero budget the search stops after the first root child: one AB line, then the move.
 const std::vector<std::string> ZERO_BUDGET_MOVE = {"MESSAGE AB: D:6 E:0 F:T1Aa S:*", ANY_MOVE};
 

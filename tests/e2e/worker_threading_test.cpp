@@ -7,13 +7,13 @@
 #include <thread>
 
 #include "e2e/brain_process.h"
+#include "support/board_blocks.h"
 
 namespace {
 
-// A quiet middle game (no threat decides) with a budget of 999900 ms: the search would run
-// for minutes unless it is stopped.
-const std::string LONG_SEARCH =
-    "INFO timeout_turn 1000000\nSTART 15\nBOARD\n7,7,1\n8,8,2\n6,8,1\n9,6,2\nDONE\n";
+// The quiet middle game with a budget of 999900 ms: the search would run for minutes unless it
+// is stopped.
+const std::string LONG_SEARCH = "INFO timeout_turn 1000000\nSTART 15\n" + QUIET_BOARD;
 
 // Gives the worker time to be inside the search; the outcome does not depend on it.
 void let_the_search_begin() {

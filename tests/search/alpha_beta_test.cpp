@@ -9,6 +9,7 @@
 #include "eval/score.h"
 #include "search/alpha_beta.h"
 #include "search/search_setup.h"
+#include "support/positions.h"
 
 namespace {
 
@@ -22,6 +23,9 @@ constexpr int32_t FULL_BETA = -SCORE_NO_MOVE;
 // The stop scores as the rules state them, written out here rather than read from the engine.
 constexpr int32_t STOP_SCORES[10] = {2000000, 2000000, 2000000, 900000,  900000,
                                      600,     0,       -200,    -900000, -900000};
+
+// Three stones in the middle and no threat: every node searches its candidates.
+const std::vector<Stone> THREE_QUIET_STONES = {{9, 9, OWN}, {10, 10, OPP}, {9, 10, OPP}};
 
 struct Outcome {
     int32_t value;
@@ -61,14 +65,8 @@ class AlphaBeta : public SearchTest {
     }
 };
 
-// An open four for OWN on row 10 and one four for OPP on column 3 near the top edge.
-void put_fours_of_both() {
-    put_stones({{5, 10, OWN}, {6, 10, OWN}, {7, 10, OWN}, {8, 10, OWN}});
-    put_stones({{3, 0, OPP}, {3, 1, OPP}, {3, 2, OPP}, {3, 3, OPP}});
-}
-
 TEST_F(AlphaBeta, DepthZeroIsTheEvaluationEvenWithAFour) {
-    put_fours_of_both();
+    put_stones(FOURS_OF_BOTH);
     for (int32_t player : {OWN, OPP}) {
         for (int32_t depth : {0, -3}) {
             Outcome got = search(player, depth);
@@ -91,59 +89,21 @@ struct ImmediateCase {
 
 // Nodes settled by the threat rules alone: no child is searched.
 TEST_F(AlphaBeta, ThreatRulesSettleANodeWithoutAChild) {
+    // clang-format off
     const ImmediateCase cases[] = {
-        {"own four, the opponent has one too",
-         {{5, 10, OWN},
-          {6, 10, OWN},
-          {7, 10, OWN},
-          {8, 10, OWN},
-          {3, 0, OPP},
-          {3, 1, OPP},
-          {3, 2, OPP},
-          {3, 3, OPP}},
-         OWN,
-         SCORE_FOUR_WIN},
-        {"the same position seen by the other side",
-         {{5, 10, OWN},
-          {6, 10, OWN},
-          {7, 10, OWN},
-          {8, 10, OWN},
-          {3, 0, OPP},
-          {3, 1, OPP},
-          {3, 2, OPP},
-          {3, 3, OPP}},
-         OPP,
-         SCORE_FOUR_WIN},
+        {"own four, the opponent has one too", FOURS_OF_BOTH, OWN, SCORE_FOUR_WIN},
+        {"the same position seen by the other side", FOURS_OF_BOTH, OPP, SCORE_FOUR_WIN},
         {"opponent's open four: two fours, no common answer",
-         {{5, 10, OPP}, {6, 10, OPP}, {7, 10, OPP}, {8, 10, OPP}, {9, 12, OWN}},
-         OWN,
-         SCORE_DOUBLE_FOUR_LOSS},
+         OPPONENT_OPEN_FOUR, OWN, SCORE_DOUBLE_FOUR_LOSS},
         {"opponent's fours on two lines, no common answer",
-         {{0, 5, OPP},
-          {1, 5, OPP},
-          {2, 5, OPP},
-          {3, 5, OPP},
-          {10, 0, OPP},
-          {10, 1, OPP},
-          {10, 2, OPP},
-          {10, 3, OPP}},
-         OWN,
-         SCORE_DOUBLE_FOUR_LOSS},
-        {"own open three, the opponent has no four",
-         {{6, 7, OWN}, {7, 7, OWN}, {8, 7, OWN}, {6, 3, OPP}, {7, 3, OPP}, {8, 3, OPP}},
-         OWN,
-         SCORE_THREE_WIN},
+         {{0, 5, OPP}, {1, 5, OPP}, {2, 5, OPP}, {3, 5, OPP},
+          {10, 0, OPP}, {10, 1, OPP}, {10, 2, OPP}, {10, 3, OPP}},
+         OWN, SCORE_DOUBLE_FOUR_LOSS},
+        {"own open three, the opponent has no four", OPEN_THREES_OF_BOTH, OWN, SCORE_THREE_WIN},
         {"opponent's two open threes, no common answer, no own four to make",
-         {{6, 3, OPP},
-          {7, 3, OPP},
-          {8, 3, OPP},
-          {12, 8, OPP},
-          {12, 9, OPP},
-          {12, 10, OPP},
-          {15, 15, OWN}},
-         OWN,
-         SCORE_DOUBLE_THREE_LOSS},
+         OPPONENT_OPEN_THREES_APART, OWN, SCORE_DOUBLE_THREE_LOSS},
     };
+    // clang-format on
     for (const ImmediateCase& c : cases) {
         SCOPED_TRACE(c.name);
         setup_board(20, 20);
@@ -164,32 +124,16 @@ struct ForcedCase {
 
 // The forced answer is searched at the node's own depth, and its value comes back mate-stepped.
 TEST_F(AlphaBeta, ForcedReplyKeepsTheDepthAndMateStepsTheValue) {
+    // clang-format off
     const ForcedCase cases[] = {
         {"one four at the edge, quiet otherwise",
-         {{0, 12, OPP},
-          {1, 12, OPP},
-          {2, 12, OPP},
-          {3, 12, OPP},
-          {9, 9, OWN},
-          {10, 10, OWN},
-          {10, 9, OPP}},
-         4,
-         12},
+         {{0, 12, OPP}, {1, 12, OPP}, {2, 12, OPP}, {3, 12, OPP},
+          {9, 9, OWN}, {10, 10, OWN}, {10, 9, OPP}},
+         4, 12},
         {"two fours through one common cell",
-         {{0, 5, OWN},
-          {1, 5, OPP},
-          {2, 5, OPP},
-          {3, 5, OPP},
-          {4, 5, OPP},
-          {5, 0, OWN},
-          {5, 1, OPP},
-          {5, 2, OPP},
-          {5, 3, OPP},
-          {5, 4, OPP},
-          {9, 9, OWN}},
-         5,
-         5},
+         with_stones(OPPONENT_FOURS_SHARING_A_CELL, {{9, 9, OWN}}), 5, 5},
     };
+    // clang-format on
     for (const ForcedCase& c : cases) {
         SCOPED_TRACE(c.name);
         setup_board(20, 20);
@@ -230,29 +174,19 @@ struct StopCase {
 TEST_F(AlphaBeta, StopScoresEndTheCandidateLoop) {
     // Positions whose best score lands on or next to a threshold (found by a search over
     // random positions); the oracle below confirms each one.
+    // clang-format off
     const StopCase cases[] = {
         {"best 600 after five: stop",
-         {{7, 10, OWN},
-          {7, 12, OPP},
-          {8, 4, OPP},
-          {11, 5, OWN},
-          {12, 7, OWN},
-          {14, 10, OWN},
-          {10, 9, OWN},
-          {8, 12, OPP},
-          {9, 15, OWN}},
+         {{7, 10, OWN}, {7, 12, OPP}, {8, 4, OPP}, {11, 5, OWN}, {12, 7, OWN}, {14, 10, OWN},
+          {10, 9, OWN}, {8, 12, OPP}, {9, 15, OWN}},
          5},
         {"best 599 after five: one more, then best >= 0",
-         {{10, 10, OPP},
-          {5, 13, OWN},
-          {10, 8, OWN},
-          {7, 15, OWN},
-          {14, 12, OWN},
-          {11, 7, OPP},
-          {8, 13, OWN},
-          {8, 10, OPP}},
+         {{10, 10, OPP}, {5, 13, OWN}, {10, 8, OWN}, {7, 15, OWN}, {14, 12, OWN}, {11, 7, OPP},
+          {8, 13, OWN}, {8, 10, OPP}},
          6},
-        {"best 0 after six: stop", {{11, 11, OWN}, {11, 12, OPP}, {10, 11, OPP}}, 6},
+        {"best 0 after six: stop",
+         {{11, 11, OWN}, {11, 12, OPP}, {10, 11, OPP}},
+         6},
         {"best -200 after seven: stop",
          {{10, 11, OPP}, {7, 11, OPP}, {10, 8, OPP}, {11, 8, OWN}, {11, 11, OPP}},
          7},
@@ -260,6 +194,7 @@ TEST_F(AlphaBeta, StopScoresEndTheCandidateLoop) {
          {{11, 9, OPP}, {12, 10, OPP}, {11, 7, OPP}, {9, 9, OWN}, {7, 12, OPP}},
          8},
     };
+    // clang-format on
     for (const StopCase& c : cases) {
         SCOPED_TRACE(c.name);
         setup_board(20, 20);
@@ -323,7 +258,7 @@ TEST_F(AlphaBeta, WinAtOnePlyEndsTheNodeAtOnce) {
 }
 
 TEST_F(AlphaBeta, WindowCutsOffOnEqualityAndFailsSoft) {
-    put_stones({{9, 9, OWN}, {10, 10, OPP}, {9, 10, OPP}});
+    put_stones(THREE_QUIET_STONES);
     CandidateList list = candidates(OWN);
     ASSERT_GE(list.count, 2);
     put_stones({{list.x[0], list.y[0], OWN}});
@@ -365,7 +300,7 @@ TEST_F(AlphaBeta, TimeUpAfterAChildReturnsZeroAndSetsTheStop) {
         {"just under time_left / 10", 10000, 5005, 500, false, false},
         {"stop requested by the other thread", 10000, 1000000000, 0, true, true},
     };
-    put_stones({{9, 9, OWN}, {10, 10, OPP}, {9, 10, OPP}});
+    put_stones(THREE_QUIET_STONES);
     int32_t untimed = search(OWN, 2).value;
     for (const TimeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -388,7 +323,7 @@ TEST_F(AlphaBeta, TimeUpAfterAChildReturnsZeroAndSetsTheStop) {
 }
 
 TEST_F(AlphaBeta, TimeUpDeepInTheTreeUnwindsEveryLevel) {
-    put_stones({{9, 9, OWN}, {10, 10, OPP}, {9, 10, OPP}});
+    put_stones(THREE_QUIET_STONES);
     Outcome untimed = search(OWN, 4);
     // The clock passes the budget after half of the nodes; from there every level returns.
     scripted.jumped = 9900;

@@ -10,6 +10,7 @@
 #include "eval/score.h"
 #include "search/alpha_beta.h"
 #include "search/search_setup.h"
+#include "support/positions.h"
 
 namespace {
 
@@ -112,24 +113,23 @@ TEST_F(DecideMove, ThreatRulesDecideWithTheirLines) {
     // clang-format off
     const ThreatCase cases[] = {
         {"own four while the opponent has one: complete it",
-         {{5, 10, OWN}, {6, 10, OWN}, {7, 10, OWN}, {8, 10, OWN}, {4, 10, OPP},
-          {3, 0, OPP}, {3, 1, OPP}, {3, 2, OPP}, {3, 3, OPP}},
+         with_stones(FOURS_OF_BOTH, {{4, 10, OPP}}),
          {"MESSAGE THR: M4", "MESSAGE Thx"}, 9, 10, SCORE_FOUR_WIN},
         {"one opponent four and an own open three: block the four",
-         {{0, 12, OPP}, {1, 12, OPP}, {2, 12, OPP}, {3, 12, OPP}, {8, 7, OWN}, {9, 7, OWN}, {10, 7, OWN}},
+         {{0, 12, OPP}, {1, 12, OPP}, {2, 12, OPP}, {3, 12, OPP},
+          {8, 7, OWN}, {9, 7, OWN}, {10, 7, OWN}},
          {"MESSAGE THR: O4=1"}, 4, 12, 0},
         {"two opponent fours through one cell",
-         {{0, 5, OWN}, {1, 5, OPP}, {2, 5, OPP}, {3, 5, OPP}, {4, 5, OPP},
-          {5, 0, OWN}, {5, 1, OPP}, {5, 2, OPP}, {5, 3, OPP}, {5, 4, OPP}},
+         OPPONENT_FOURS_SHARING_A_CELL,
          {"MESSAGE THR: O4>1I"}, 5, 5, 0},
         {"opponent's open four: block the first four's cell",
-         {{5, 10, OPP}, {6, 10, OPP}, {7, 10, OPP}, {8, 10, OPP}, {9, 12, OWN}},
+         OPPONENT_OPEN_FOUR,
          {"MESSAGE THR: O4>1", "MESSAGE Grat"}, 4, 10, SCORE_DOUBLE_FOUR_LOSS},
         {"own open three: play its gain cell",
-         {{6, 7, OWN}, {7, 7, OWN}, {8, 7, OWN}, {6, 3, OPP}, {7, 3, OPP}, {8, 3, OPP}},
+         OPEN_THREES_OF_BOTH,
          {"MESSAGE THR: M3"}, 9, 7, SCORE_THREE_WIN},
         {"two opponent threes, no common answer, no own four to make",
-         {{6, 3, OPP}, {7, 3, OPP}, {8, 3, OPP}, {12, 8, OPP}, {12, 9, OPP}, {12, 10, OPP}, {15, 15, OWN}},
+         OPPONENT_OPEN_THREES_APART,
          {"MESSAGE THR: O3>1"}, 5, 3, SCORE_DOUBLE_THREE_LOSS},
     };
     // clang-format on

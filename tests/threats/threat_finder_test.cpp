@@ -70,6 +70,16 @@ std::vector<int32_t> ids(const ThreatList& list) {
     return result;
 }
 
+// Two own open threes on 15 x 15, one on row 7 and one on column 10.
+//        x 4 5 6 7 8 9 10
+//   y 3    . . . . . . X
+//     4    . . . . . . X
+//     5    . . . . . . X
+//     6    . . . . . . .
+//     7    . X X X . . .
+const std::vector<Stone> ROW_AND_COLUMN_THREES = {{5, 7, OWN},  {6, 7, OWN},  {7, 7, OWN},
+                                                  {10, 3, OWN}, {10, 4, OWN}, {10, 5, OWN}};
+
 // The slots outlive every test: each test starts them afresh, as in a new process.
 class ThreatFinder : public testing::Test {
   protected:
@@ -78,7 +88,7 @@ class ThreatFinder : public testing::Test {
 
 TEST_F(ThreatFinder, FirstCallListsThreatsInScanOrder) {
     setup_board(15, 15);
-    put_stones({{5, 7, OWN}, {6, 7, OWN}, {7, 7, OWN}, {10, 3, OWN}, {10, 4, OWN}, {10, 5, OWN}});
+    put_stones(ROW_AND_COLUMN_THREES);
 
     const ThreatList list = threats(OWN, THREAT_THREE, 0);
     // Column 5 is scanned before column 10: the row three comes first. The column three is
@@ -110,7 +120,7 @@ TEST_F(ThreatFinder, OrderAfterStonePutAndTakenOff) {
         {10, 9, CELL_EMPTY, {row, column}}, // no change, no move
     };
     setup_board(15, 15);
-    put_stones({{5, 7, OWN}, {6, 7, OWN}, {7, 7, OWN}, {10, 3, OWN}, {10, 4, OWN}, {10, 5, OWN}});
+    put_stones(ROW_AND_COLUMN_THREES);
     for (size_t k = 0; k < steps.size(); ++k) {
         SCOPED_TRACE("step " + std::to_string(k));
         if (k > 0) set_cell(steps[k].x, steps[k].y, steps[k].value);
