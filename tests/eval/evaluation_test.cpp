@@ -35,6 +35,17 @@ class EvalPosition : public ::testing::Test {
     }
 };
 
+constexpr int32_t OWN = CELL_OWN;
+constexpr int32_t OPP = CELL_OPPONENT;
+constexpr int32_t WIN = CELL_WINLINE;
+
+// An own five on row 5, x 3..7.
+const std::vector<Stone> OWN_FIVE = {
+    {3, 5, OWN}, {4, 5, OWN}, {5, 5, OWN}, {6, 5, OWN}, {7, 5, OWN}};
+// An opponent's five on the diagonal from the corner (0, 0) to (4, 4).
+const std::vector<Stone> OPPONENT_DIAGONAL_FIVE = {
+    {0, 0, OPP}, {1, 1, OPP}, {2, 2, OPP}, {3, 3, OPP}, {4, 4, OPP}};
+
 struct TotalCase {
     const char* name;
     int32_t width, height;
@@ -44,65 +55,30 @@ struct TotalCase {
 };
 
 TEST_F(EvalPosition, TotalsOfSmallPositions) {
+    // clang-format off
     const TotalCase cases[] = {
-        {"lone own stone", 20, 20, {{10, 10, CELL_OWN}}, CELL_OWN, 76},
-        {"lone own stone, opponent to move", 20, 20, {{10, 10, CELL_OWN}}, CELL_OPPONENT, -76},
-        {"own two", 20, 20, {{10, 10, CELL_OWN}, {10, 11, CELL_OWN}}, CELL_OWN, 260},
-        {"own two, opponent apart",
-         20,
-         20,
-         {{10, 10, CELL_OWN}, {10, 11, CELL_OWN}, {12, 12, CELL_OPPONENT}},
-         CELL_OWN,
-         184},
-        {"own two, opponent in line",
-         20,
-         20,
-         {{10, 10, CELL_OWN}, {10, 11, CELL_OWN}, {10, 12, CELL_OPPONENT}},
-         CELL_OWN,
-         77},
-        {"diagonal neighbours cancel",
-         20,
-         20,
-         {{10, 10, CELL_OWN}, {11, 11, CELL_OPPONENT}},
-         CELL_OWN,
-         0},
-        {"winline counts for neither",
-         20,
-         20,
-         {{10, 10, CELL_OWN}, {10, 11, CELL_WINLINE}},
-         CELL_OWN,
-         76},
-        {"corner keeps only fitting windows", 20, 20, {{0, 0, CELL_OWN}}, CELL_OWN, 3},
-        {"far corner", 20, 20, {{19, 19, CELL_OPPONENT}}, CELL_OWN, -3},
-        {"centre of 5 x 5", 5, 5, {{2, 2, CELL_OWN}}, CELL_OWN, 36},
-        {"own five",
-         20,
-         20,
-         {{3, 5, CELL_OWN}, {4, 5, CELL_OWN}, {5, 5, CELL_OWN}, {6, 5, CELL_OWN}, {7, 5, CELL_OWN}},
-         CELL_OWN,
-         1000000},
-        {"own five, opponent to move",
-         20,
-         20,
-         {{3, 5, CELL_OWN}, {4, 5, CELL_OWN}, {5, 5, CELL_OWN}, {6, 5, CELL_OWN}, {7, 5, CELL_OWN}},
-         CELL_OPPONENT,
-         -1000000},
-        {"opponent five",
-         20,
-         20,
-         {{0, 0, CELL_OPPONENT},
-          {1, 1, CELL_OPPONENT},
-          {2, 2, CELL_OPPONENT},
-          {3, 3, CELL_OPPONENT},
-          {4, 4, CELL_OPPONENT}},
-         CELL_OPPONENT,
-         1000000},
+        {"lone own stone", 20, 20, {{10, 10, OWN}}, OWN, 76},
+        {"lone own stone, opponent to move", 20, 20, {{10, 10, OWN}}, OPP, -76},
+        {"own two", 20, 20, {{10, 10, OWN}, {10, 11, OWN}}, OWN, 260},
+        {"own two, opponent apart", 20, 20,
+         {{10, 10, OWN}, {10, 11, OWN}, {12, 12, OPP}}, OWN, 184},
+        {"own two, opponent in line", 20, 20,
+         {{10, 10, OWN}, {10, 11, OWN}, {10, 12, OPP}}, OWN, 77},
+        {"diagonal neighbours cancel", 20, 20, {{10, 10, OWN}, {11, 11, OPP}}, OWN, 0},
+        {"winline counts for neither", 20, 20, {{10, 10, OWN}, {10, 11, WIN}}, OWN, 76},
+        {"corner keeps only fitting windows", 20, 20, {{0, 0, OWN}}, OWN, 3},
+        {"far corner", 20, 20, {{19, 19, OPP}}, OWN, -3},
+        {"centre of 5 x 5", 5, 5, {{2, 2, OWN}}, OWN, 36},
+        {"own five", 20, 20, OWN_FIVE, OWN, 1000000},
+        {"own five, opponent to move", 20, 20, OWN_FIVE, OPP, -1000000},
+        {"opponent five", 20, 20, OPPONENT_DIAGONAL_FIVE, OPP, 1000000},
     };
+    // clang-format on
     for (const TotalCase& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
         setup_board(c.width, c.height);
-        for (const Stone& s : c.stones) set_cell(s.x, s.y, s.value);
+        put_stones(c.stones);
         EXPECT_EQ(evaluate_position(c.side), c.expected);
     }
 }
@@ -129,13 +105,20 @@ TEST_F(EvalPosition, ResultBounds) {
         int64_t total;
         int32_t side, expected;
     };
+    // clang-format off
     const BoundCase cases[] = {
-        {900000, CELL_OWN, 900000},       {900000, CELL_OPPONENT, -900000},
-        {900001, CELL_OWN, 1000000},      {900001, CELL_OPPONENT, -1000000},
-        {-900000, CELL_OWN, -900000},     {-900000, CELL_OPPONENT, 900000},
-        {-900001, CELL_OWN, -1000000},    {-900001, CELL_OPPONENT, 1000000},
-        {40000000000, CELL_OWN, 1000000}, {-40000000000, CELL_OPPONENT, 1000000},
+        {900000,       OWN, 900000},
+        {900000,       OPP, -900000},
+        {900001,       OWN, 1000000},
+        {900001,       OPP, -1000000},
+        {-900000,      OWN, -900000},
+        {-900000,      OPP, 900000},
+        {-900001,      OWN, -1000000},
+        {-900001,      OPP, 1000000},
+        {40000000000,  OWN, 1000000},
+        {-40000000000, OPP, 1000000},
     };
+    // clang-format on
     for (const BoundCase& c : cases) {
         SCOPED_TRACE(c.total);
         EXPECT_EQ(eval_result(c.total, c.side), c.expected);

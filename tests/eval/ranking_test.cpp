@@ -87,16 +87,9 @@ TEST_F(EvalRanking, BoardThenComplementaryFormOneList) {
         // Its entries follow the board ranking's; (10, 8) ties at 160 and comes later.
         const int32_t more = complementary_cells(out, count, side, out.x, out.y, count, 2);
         ASSERT_EQ(more, 2);
-        EXPECT_EQ(out.cells(0, 10), (Cells{{9, 9},
-                                           {9, 10},
-                                           {9, 11},
-                                           {10, 9},
-                                           {10, 11},
-                                           {11, 9},
-                                           {11, 10},
-                                           {11, 11},
-                                           {8, 8},
-                                           {8, 10}}));
+        const Cells both = {{9, 9},  {9, 10},  {9, 11},  {10, 9}, {10, 11},
+                            {11, 9}, {11, 10}, {11, 11}, {8, 8},  {8, 10}};
+        EXPECT_EQ(out.cells(0, 10), both);
         EXPECT_TRUE(out.untouched_from(10));
     }
 }
@@ -161,16 +154,9 @@ TEST_F(EvalRanking, ListTiesGoToTheEarlierEntry) {
                         {9, 10}, {9, 9},  {10, 8},  {8, 10},  {8, 8},  {8, 11},  {9, 8}};
     Output out;
     ASSERT_EQ(listed_cells(out, CELL_OWN, list), 10);
-    EXPECT_EQ(out.cells(0, 10), (Cells{{11, 11},
-                                       {11, 10},
-                                       {11, 9},
-                                       {10, 11},
-                                       {10, 9},
-                                       {9, 11},
-                                       {9, 10},
-                                       {9, 9},
-                                       {10, 8},
-                                       {8, 10}}));
+    const Cells kept = {{11, 11}, {11, 10}, {11, 9}, {10, 11}, {10, 9},
+                        {9, 11},  {9, 10},  {9, 9},  {10, 8},  {8, 10}};
+    EXPECT_EQ(out.cells(0, 10), kept);
     EXPECT_TRUE(out.untouched_from(10));
 }
 
@@ -186,42 +172,29 @@ struct AreaCase {
 };
 
 TEST_F(EvalRanking, SearchAreaCases) {
+    // clang-format off
     const AreaCase cases[] = {
+        // name, width, height, stones, margin, the area's empty cells
         {"empty 20 x 20, margin 2", 20, 20, {}, 2, {}},
         {"empty 20 x 20, margin 4", 20, 20, {}, 4, {}},
-        {"empty 5 x 5, margin 4",
-         5,
-         5,
-         {},
-         4,
+        {"empty 5 x 5, margin 4", 5, 5, {}, 4,
          {{1, 1}, {1, 2}, {1, 3}, {2, 1}, {2, 2}, {2, 3}, {3, 1}, {3, 2}, {3, 3}}},
         {"empty 5 x 5, margin 2", 5, 5, {}, 2, {}},
         {"one cell after the box is cut", 5, 5, {{2, 2, CELL_OWN}}, 1, {{1, 1}, {1, 2}, {2, 1}}},
         {"first column and row", 20, 20, {{0, 0, CELL_OWN}}, 2, {{0, 1}, {1, 0}, {1, 1}}},
-        {"last column and row",
-         20,
-         20,
-         {{19, 19, CELL_OPPONENT}},
-         2,
+        {"last column and row", 20, 20, {{19, 19, CELL_OPPONENT}}, 2,
          {{17, 17}, {17, 18}, {17, 19}, {18, 17}, {18, 18}, {18, 19}, {19, 17}, {19, 18}}},
-        {"winline stones bound the area too",
-         20,
-         20,
-         {{19, 0, CELL_WINLINE}},
-         2,
+        {"winline stones bound the area too", 20, 20, {{19, 0, CELL_WINLINE}}, 2,
          {{17, 0}, {17, 1}, {18, 0}, {18, 1}, {19, 1}}},
         {"width and height apart", 7, 5, {{6, 4, CELL_OWN}}, 1, {{5, 3}, {5, 4}, {6, 3}}},
-        {"box of two stones",
-         20,
-         20,
-         {{4, 6, CELL_OWN}, {5, 5, CELL_OPPONENT}},
-         1,
+        {"box of two stones", 20, 20, {{4, 6, CELL_OWN}, {5, 5, CELL_OPPONENT}}, 1,
          {{3, 4}, {3, 5}, {3, 6}, {4, 4}, {4, 5}, {5, 4}, {5, 6}}},
     };
+    // clang-format on
     for (const AreaCase& c : cases) {
         SCOPED_TRACE(c.name);
         setup_board(c.width, c.height);
-        for (const Stone& s : c.stones) set_cell(s.x, s.y, s.value);
+        put_stones(c.stones);
         Output out;
         const int32_t count = board_cells(out, CELL_OWN, c.margin);
         const int32_t more =

@@ -28,6 +28,7 @@ struct ReadCase {
 
 TEST(ProtocolLineReader, ReadsCutsAndStripsLines) {
     const std::string a254(254, 'a'), a255(255, 'a');
+    // clang-format off
     const ReadCase cases[] = {
         {"plain lines", "ABOUT\nTURN 7,7\n", {"ABOUT", "TURN 7,7"}},
         {"empty lines", "\n\n", {"", ""}},
@@ -37,13 +38,13 @@ TEST(ProtocolLineReader, ReadsCutsAndStripsLines) {
         {"255 characters fit", a255 + "\n", {a255}},
         {"the 256th character is cut", a255 + "b\n", {a255}},
         {"rest of a long line is dropped",
-         a255 + std::string(100000, 'b') + "\nNEXT\n",
-         {a255, "NEXT"}},
+         a255 + std::string(100000, 'b') + "\nNEXT\n", {a255, "NEXT"}},
         {"carriage return as 255th character", a254 + "\rbbb\n", {a254}},
         {"carriage return as 256th character", a255 + "\r\n", {a255}},
         {"partial last line is dropped", "ONE\nTWO", {"ONE"}},
         {"nothing at all", "", {}},
     };
+    // clang-format on
     InputSource saved = input_source;
     input_source = fake_char;
     for (const ReadCase& c : cases) {

@@ -16,6 +16,7 @@ struct KeywordCase {
 };
 
 TEST(ProtocolTextScan, MatchKeywordIsACaseInsensitivePrefix) {
+    // clang-format off
     const KeywordCase cases[] = {
         {"turn", "TURN 7,7", "7,7"},
         {"turn", "Turn7,7", "7,7"},
@@ -31,13 +32,11 @@ TEST(ProtocolTextScan, MatchKeywordIsACaseInsensitivePrefix) {
         {"turn", "TORN", nullptr},
         // Only ASCII letters fold: '_' (0x5F) is not the upper case of DEL (0x7F), nor is
         // '@' that of '`', nor is a byte above 127 a letter.
-        {"time_left",
-         "TIME\x7f"
-         "LEFT 5",
-         nullptr},
+        {"time_left", "TIME\x7f" "LEFT 5", nullptr},
         {"a`", "A@", nullptr},
         {"turn", "\xd4URN", nullptr},
     };
+    // clang-format on
     for (const KeywordCase& c : cases) {
         const char* got = match_keyword(c.keyword, c.text);
         if (c.parameter == nullptr) {

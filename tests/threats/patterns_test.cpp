@@ -100,7 +100,7 @@ class ThreatPatterns : public testing::TestWithParam<MatchCase> {};
 TEST_P(ThreatPatterns, MatchesWindow) {
     const MatchCase& c = GetParam();
     setup_board(c.width, c.height);
-    for (const Stone& s : c.stones) set_cell(s.x, s.y, s.value);
+    put_stones(c.stones);
 
     PatternMatch m{};
     const bool matched = match_pattern(game.board, game_grid_size(), c.kind, c.index, c.start_x,

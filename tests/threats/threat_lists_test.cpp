@@ -31,22 +31,21 @@ struct CommonCase {
     std::vector<Cell> common;
 };
 
+// clang-format off
 const std::vector<CommonCase> COMMON_CASES = {
+    // name, each record's defence cells, result, the common cells
     {"TwoFoursDifferentGain", {{{3, 3}}, {{9, 9}}}, 0, {}},
     {"TwoFoursSameGain", {{{3, 3}}, {{3, 3}}}, 1, {{3, 3}}},
     {"TwoThreesShareOneCell", {{{2, 5}, {3, 5}, {7, 5}}, {{7, 5}, {7, 6}, {7, 7}}}, 1, {{7, 5}}},
     {"ThirdThreeKeepsOneOfTwo",
-     {{{2, 5}, {3, 5}, {7, 5}}, {{3, 5}, {7, 5}}, {{3, 5}, {3, 6}, {3, 7}}},
-     1,
-     {{3, 5}}},
+     {{{2, 5}, {3, 5}, {7, 5}}, {{3, 5}, {7, 5}}, {{3, 5}, {3, 6}, {3, 7}}}, 1, {{3, 5}}},
     {"OrderOfFirstRecord",
-     {{{1, 1}, {2, 2}, {4, 4}}, {{4, 4}, {9, 9}, {1, 1}}},
-     1,
-     {{1, 1}, {4, 4}}},
+     {{{1, 1}, {2, 2}, {4, 4}}, {{4, 4}, {9, 9}, {1, 1}}}, 1, {{1, 1}, {4, 4}}},
     {"SameXOrSameYIsNotEnough", {{{2, 5}, {3, 5}}, {{2, 6}, {4, 5}}}, 0, {}},
     {"RecordWithoutDefenceClearsAll", {{{2, 5}, {3, 5}}, {{2, 5}, {3, 5}}, {}}, 0, {}},
     {"ClearedCellDoesNotComeBack", {{{2, 5}, {3, 5}}, {{3, 5}}, {{2, 5}, {3, 5}}}, 1, {{3, 5}}},
 };
+// clang-format on
 
 class ThreatLists : public testing::TestWithParam<CommonCase> {};
 
