@@ -3,6 +3,7 @@
 
 #include <cassert>
 
+#include "eval/ranking.h"
 #include "eval/score.h"
 #include "eval/window_codes.h"
 
@@ -20,10 +21,12 @@ namespace {
 // A five on the board is worth 19 000 000 in its window alone, while no position without a
 // five comes near SCORE_DECISIVE (1152 windows of at most 288), so it separates won positions.
 
-// Worker thread only: the board size the saved board and the total were counted for (-1: none
-// yet), and how far the board's write journal has been read.
-int32_t eval_saved_width = -1;
-int32_t eval_saved_height = -1;
+// Worker thread only: the sum of every window's value on the saved board, the board size the
+// saved board and that sum were counted for, and how far the board's write journal has been
+// read.
+int64_t counted_total = 0;
+int32_t eval_saved_width = 0;
+int32_t eval_saved_height = 0;
 uint64_t eval_journal_seen = 0;
 
 // The code of every window of the saved board (windows off the board stay 0, unused).
@@ -39,7 +42,7 @@ void update_cell(const CellWindows& windows, int32_t x, int32_t y, int32_t value
         int16_t& code = eval_window_codes[windows.id[i]];
         const int32_t before = code;
         const int32_t after = before + change * windows.power[i];
-        eval_total += WINDOW_VALUE_OWN[after] - WINDOW_VALUE_OWN[before];
+        counted_total += WINDOW_VALUE_OWN[after] - WINDOW_VALUE_OWN[before];
         code = static_cast<int16_t>(after);
     }
 }
@@ -47,21 +50,27 @@ void update_cell(const CellWindows& windows, int32_t x, int32_t y, int32_t value
 } // namespace
 
 void reset_evaluation() {
-    eval_saved_width = eval_saved_height = -1;
+    eval_saved_width = game.board_width; // an empty board of this size, every cell to be read
+    eval_saved_height = game.board_height;
     for (BoardColumn& column : eval_saved_board) column.fill(CELL_EMPTY);
-    eval_total = 0;
+    eval_total = counted_total = 0;
     for (int16_t& code : eval_window_codes) code = 0;
     // Every cell that is not empty now differs from the saved board.
     eval_journal_seen = journal_start_over();
 }
 
 int32_t evaluate_position(int32_t side) {
+    // Most leaves of the search: the rankings' view already holds the sum but for one stone.
+    if (window_total_from_view(eval_total)) {
+#ifdef OMBRIX_CROSS_CHECKS
+        assert(eval_total == full_window_sum());
+#endif
+        return eval_result(eval_total, side);
+    }
     if (game.board_width != eval_saved_width || game.board_height != eval_saved_height) {
         // Windows that fit one size need not fit another: start again from an empty board,
         // so the total stays exact for the current size.
         reset_evaluation();
-        eval_saved_width = game.board_width;
-        eval_saved_height = game.board_height;
     }
     // Only journalled cells can differ from the saved board; of those, only cells on the
     // board count.
@@ -71,6 +80,7 @@ int32_t evaluate_position(int32_t side) {
             game.board[x][y] != eval_saved_board[x][y])
             update_cell(windows[x * BOARD_CAPACITY + y], x, y, game.board[x][y]);
     });
+    eval_total = counted_total;
 #ifdef OMBRIX_CROSS_CHECKS
     assert(eval_total == full_window_sum());
 #endif

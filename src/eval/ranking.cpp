@@ -27,13 +27,15 @@ bool excluded_cells[BOARD_CAPACITY][BOARD_CAPACITY];
 // windows have their scores adjusted.
 struct RankingView {
     Board saved_board{};
-    int32_t cell_scores[BOARD_CAPACITY * BOARD_CAPACITY][SCORE_KINDS]{};
+    ScoreLanes cell_scores[BOARD_CAPACITY * BOARD_CAPACITY]{};
     int16_t window_codes[WINDOW_IDS]{}; // code of every window that fits the board
+    // The evaluation's sum: every window's value for CELL_OWN (with COUNT_WEIGHTS).
+    int64_t window_total = 0;
     // Non-empty cells per column and per row, for the bounding box of the stones.
     int32_t column_stones[BOARD_CAPACITY]{};
     int32_t row_stones[BOARD_CAPACITY]{};
-    int32_t width = -1; // no board counted yet
-    int32_t height = -1;
+    int32_t width = 0;
+    int32_t height = 0;
     uint64_t journal_seen = 0;
 };
 
@@ -48,20 +50,17 @@ void view_update_cell(const CellWindows& windows, int32_t x, int32_t y, int32_t 
     view.row_stones[y] += occupied;
     const int32_t change = CELL_CLASS[value] - CELL_CLASS[old_value];
     if (change == 0) return; // empty and winline weigh alike in every window
-    int32_t(*scores)[SCORE_KINDS] = view.cell_scores;
     for (int32_t i = 0; i < windows.count; ++i) {
         const int32_t id = windows.id[i];
         const int32_t before = view.window_codes[id];
         const int32_t after = before + change * windows.power[i];
         view.window_codes[id] = static_cast<int16_t>(after);
+        view.window_total += WINDOW_VALUE_OWN[after] - WINDOW_VALUE_OWN[before];
+        if (WINDOW_GIVES_NOTHING[before] && WINDOW_GIVES_NOTHING[after]) continue;
         const int32_t step = windows.step[i];
         int32_t cell = windows.start[i];
-        for (int32_t t = 0; t < WINDOW_LENGTH; ++t, cell += step) {
-            const int32_t* gain_after = WINDOW_CELL_GAIN[after][t];
-            const int32_t* gain_before = WINDOW_CELL_GAIN[before][t];
-            for (int32_t k = 0; k < SCORE_KINDS; ++k)
-                scores[cell][k] += gain_after[k] - gain_before[k];
-        }
+        for (int32_t t = 0; t < WINDOW_LENGTH; ++t, cell += step)
+            view.cell_scores[cell] += WINDOW_CELL_GAIN[after][t] - WINDOW_CELL_GAIN[before][t];
     }
 }
 
@@ -75,8 +74,7 @@ void view_reset(int32_t width, int32_t height) {
     const CellWindows* windows = windows_through_cells(width, height);
     for (int32_t cell = 0; cell < BOARD_CELLS; ++cell)
         for (int32_t i = 0; i < windows[cell].count; ++i)
-            for (int32_t k = 0; k < SCORE_KINDS; ++k)
-                view.cell_scores[cell][k] += WINDOW_CELL_GAIN[0][windows[cell].place[i]][k];
+            view.cell_scores[cell] += WINDOW_CELL_GAIN[0][windows[cell].place[i]];
 }
 
 // Brings the view up to the live board.
@@ -131,8 +129,40 @@ SearchArea search_area(int32_t margin) {
 
 } // namespace
 
+bool window_total_from_view(int64_t& total) {
+    // A few writes since the view's last sync (at a leaf: the last sibling taken off, this
+    // move put on) are looked at; more are left to the evaluation's own count.
+    constexpr uint64_t MOST_WRITES = 8;
+    const uint64_t writes = board_journal_count - view.journal_seen;
+    if (writes > MOST_WRITES || view.width != game.board_width || view.height != game.board_height)
+        return false;
+    // The one cell, if any, where the board differs from the view.
+    int32_t stone_x = -1, stone_y = -1;
+    for (uint64_t i = view.journal_seen; i != board_journal_count; ++i) {
+        const uint32_t entry = board_journal[i & (BOARD_JOURNAL_SIZE - 1)];
+        const int32_t x = static_cast<int32_t>(entry / JOURNAL_X_STEP);
+        const int32_t y = static_cast<int32_t>(entry % JOURNAL_X_STEP);
+        if (x >= view.width || y >= view.height || game.board[x][y] == view.saved_board[x][y])
+            continue; // off the board, or back as the view has it
+        if (stone_x >= 0 && (x != stone_x || y != stone_y)) return false;
+        stone_x = x;
+        stone_y = y;
+    }
+    total = view.window_total;
+    if (stone_x < 0) return true;
+    // A stone taken off has no cell score in the view.
+    if (view.saved_board[stone_x][stone_y] != CELL_EMPTY) return false;
+    // What the stone adds to the windows through the cell is its cell score. A window's value
+    // for the opponent is the negated value for CELL_OWN (same weights), hence the minus.
+    const ScoreLanes& scores = view.cell_scores[stone_x * BOARD_CAPACITY + stone_y];
+    const int32_t value = game.board[stone_x][stone_y];
+    if (value == CELL_OWN) total += scores[score_kind(CELL_OWN, false)];
+    if (value == CELL_OPPONENT) total -= scores[score_kind(CELL_OPPONENT, false)];
+    return true; // a winline cell counts as empty in every window
+}
+
 void reset_rankings() {
-    view.width = view.height = -1; // the next call counts again from an empty board
+    view_reset(game.board_width, game.board_height);
 }
 
 SearchArea widen_box(int32_t min_x, int32_t max_x, int32_t min_y, int32_t max_y, int32_t margin) {

@@ -4,7 +4,8 @@
 #include "threats/direction.h"
 
 int32_t WINDOW_VALUE_OWN[WINDOW_CODES];
-int32_t WINDOW_CELL_GAIN[WINDOW_CODES][WINDOW_LENGTH][SCORE_KINDS];
+ScoreLanes WINDOW_CELL_GAIN[WINDOW_CODES][WINDOW_LENGTH];
+bool WINDOW_GIVES_NOTHING[WINDOW_CODES];
 
 namespace {
 
@@ -73,5 +74,10 @@ void init_window_tables() {
                 WINDOW_CELL_GAIN[code][t][kind] = with - without;
             }
         }
+        bool nothing = true;
+        for (int32_t t = 0; t < WINDOW_LENGTH; ++t)
+            for (int32_t kind = 0; kind < SCORE_KINDS; ++kind)
+                nothing = nothing && WINDOW_CELL_GAIN[code][t][kind] == 0;
+        WINDOW_GIVES_NOTHING[code] = nothing;
     }
 }

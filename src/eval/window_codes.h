@@ -21,9 +21,16 @@ constexpr int32_t score_kind(int32_t side, bool defence) {
 // window_value for CELL_OWN with COUNT_WEIGHTS, by code.
 extern int32_t WINDOW_VALUE_OWN[WINDOW_CODES];
 
+// The four score kinds of a cell side by side, added and subtracted as one value (one SSE2
+// instruction on any x86-64; GCC and Clang both know the notation, and lane k reads as [k]).
+using ScoreLanes = int32_t __attribute__((vector_size(SCORE_KINDS * sizeof(int32_t))));
+
 // What a stone put on the empty cell t of a window adds to that window, for each score kind;
 // 0 when the cell is taken. A cell's score is the sum over the windows through it.
-extern int32_t WINDOW_CELL_GAIN[WINDOW_CODES][WINDOW_LENGTH][SCORE_KINDS];
+extern ScoreLanes WINDOW_CELL_GAIN[WINDOW_CODES][WINDOW_LENGTH];
+// True for a code under which no cell of the window gains anything, of any kind (a window that
+// holds stones of both sides): a change between two such codes moves no cell's score.
+extern bool WINDOW_GIVES_NOTHING[WINDOW_CODES];
 
 // Windows by number: direction d (0 .. 3) and start cell x * 20 + y give d * 400 + x * 20 + y.
 constexpr int32_t WINDOW_IDS = 4 * BOARD_CELLS;

@@ -28,14 +28,18 @@ struct LiveLines {
 
 LiveLines live;
 
+// The live lines of an empty board of the given size, every cell still to be read.
+void start_live_over(int32_t width, int32_t height) {
+    live.width = width;
+    live.height = height;
+    for (SideLines& lines : live.lines) empty_lines(lines, width, height);
+    std::memset(live.cells, CELL_EMPTY, sizeof live.cells);
+    live.journal_seen = journal_start_over();
+}
+
 void sync_live_lines() {
-    if (live.width != game.board_width || live.height != game.board_height) {
-        live.width = game.board_width;
-        live.height = game.board_height;
-        for (SideLines& lines : live.lines) empty_lines(lines, live.width, live.height);
-        std::memset(live.cells, CELL_EMPTY, sizeof live.cells);
-        live.journal_seen = journal_start_over();
-    }
+    if (live.width != game.board_width || live.height != game.board_height)
+        start_live_over(game.board_width, game.board_height);
     // A cell written and put back since the last call needs no work.
     for_each_written_cell(live.journal_seen, [](int32_t x, int32_t y) {
         const int32_t cell = x * BOARD_CAPACITY + y;
@@ -54,8 +58,8 @@ struct ThreatCacheSlot {
     SideLines saved_lines;
     ThreatList cached_records;
     // Sizes of the last call: the saved board only means something for the same size.
-    int32_t width = -1; // no call yet
-    int32_t height = -1;
+    int32_t width = 0;
+    int32_t height = 0;
     uint64_t journal_seen = 0; // how far the board's write journal has been read
 };
 
@@ -155,19 +159,23 @@ bool id_in_list(const ThreatList& list, int32_t id) {
     return false;
 }
 
+// The slot of an empty board of the given size with nothing found yet, every cell still to
+// be read.
+void start_slot_over(ThreatCacheSlot& slot, int32_t width, int32_t height) {
+    std::memset(slot.saved_cells, CELL_EMPTY, sizeof slot.saved_cells);
+    empty_lines(slot.saved_lines, width, height);
+    slot.cached_records.clear();
+    slot.width = width;
+    slot.height = height;
+    slot.journal_seen = journal_start_over();
+}
+
 // 1. A slot last used on another board size starts again from an empty board, so that its
 // output stays exact for the current size. Otherwise only the cells written since the slot's
 // last call can differ from its saved board.
 void start_call(ThreatCacheSlot& slot, int32_t width, int32_t height) {
     sync_live_lines();
-    if (slot.width != width || slot.height != height) {
-        std::memset(slot.saved_cells, CELL_EMPTY, sizeof slot.saved_cells);
-        empty_lines(slot.saved_lines, width, height);
-        slot.cached_records.clear();
-        slot.width = width;
-        slot.height = height;
-        slot.journal_seen = journal_start_over();
-    }
+    if (slot.width != width || slot.height != height) start_slot_over(slot, width, height);
     if (++call_number == 0) { // the marks' numbers wrapped: old marks could look current
         for (auto& plane : window_marks)
             for (auto& row : plane)
@@ -211,12 +219,10 @@ void merge_records(ThreatList& out_list, ThreatCacheSlot& slot, int32_t changed_
 } // namespace
 
 void reset_threat_finder() {
-    // Sizes no board has: the next sync and each slot's next call start from an empty board.
-    live.width = live.height = -1;
-    for (ThreatCacheSlot& slot : threat_cache) {
-        slot.width = slot.height = -1;
-        slot.cached_records.clear();
-    }
+    // As a fresh process would be after its first calls on an empty board of this size.
+    start_live_over(game.board_width, game.board_height);
+    for (ThreatCacheSlot& slot : threat_cache)
+        start_slot_over(slot, game.board_width, game.board_height);
 #ifdef OMBRIX_CROSS_CHECKS
     reset_threat_finder_reference();
 #endif

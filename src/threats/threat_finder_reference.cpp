@@ -18,8 +18,8 @@ struct ThreatCacheSlot {
     Board saved_board{};
     ThreatList cached_records;
     // Sizes of the last call: the saved board only means something for the same size.
-    int32_t width = -1; // no call yet
-    int32_t height = -1;
+    int32_t width = 0;
+    int32_t height = 0;
 };
 
 // Window starts lie in [1 - L, size + L - 2]; offset by L - 1 they stay below 20 + 2*7 - 2.
