@@ -57,10 +57,13 @@ void view_update_cell(const CellWindows& windows, int32_t x, int32_t y, int32_t 
         view.window_codes[id] = static_cast<int16_t>(after);
         view.window_total += WINDOW_VALUE_OWN[after] - WINDOW_VALUE_OWN[before];
         if (WINDOW_GIVES_NOTHING[before] && WINDOW_GIVES_NOTHING[after]) continue;
+        // A pointer that steps along the window: one addition per cell, no index arithmetic.
+        const ScoreLanes* gain_after = WINDOW_CELL_GAIN[after];
+        const ScoreLanes* gain_before = WINDOW_CELL_GAIN[before];
         const int32_t step = windows.step[i];
-        int32_t cell = windows.start[i];
+        ScoreLanes* cell = view.cell_scores + windows.start[i];
         for (int32_t t = 0; t < WINDOW_LENGTH; ++t, cell += step)
-            view.cell_scores[cell] += WINDOW_CELL_GAIN[after][t] - WINDOW_CELL_GAIN[before][t];
+            *cell += gain_after[t] - gain_before[t];
     }
 }
 
