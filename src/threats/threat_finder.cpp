@@ -77,6 +77,15 @@ ThreatList new_list;
 ThreatList old_list;
 // The changed cells of the current call, as cell numbers x * 20 + y.
 int32_t changed_cells[BOARD_CELLS];
+// The journal stretch and board size those cells were found for. Slots last called at the same
+// point saved the same board, so the node's other slots, called before the next write, take the
+// list as it is instead of walking the journal again.
+struct ChangedCellsKey {
+    uint64_t from = UINT64_MAX, to = 0;
+    int32_t width = 0, height = 0;
+    int32_t count = 0;
+};
+ChangedCellsKey changed_key;
 
 // Appends the records of every pattern that the table entry says matches the window.
 void append_matches(uint32_t entry, int32_t kind, int32_t lookahead, int32_t d, int32_t sx,
@@ -189,6 +198,17 @@ void start_call(ThreatCacheSlot& slot, int32_t width, int32_t height) {
 // 2. The cells that differ from the saved board, each once (the saved copy takes the new value
 // at once), in x-major order: the order in which the windows are matched. Returns their count.
 int32_t collect_changed_cells(ThreatCacheSlot& slot, int32_t width, int32_t height) {
+    const uint64_t from = slot.journal_seen, now = board_journal_count;
+    if (from == changed_key.from && now == changed_key.to && width == changed_key.width &&
+        height == changed_key.height) {
+        for (int32_t i = 0; i < changed_key.count; ++i) {
+            const int32_t cell = changed_cells[i];
+            slot.saved_cells[cell] =
+                static_cast<int8_t>(game.board[cell / BOARD_CAPACITY][cell % BOARD_CAPACITY]);
+        }
+        slot.journal_seen = now;
+        return changed_key.count;
+    }
     int32_t changed_count = 0;
     for_each_written_cell(slot.journal_seen, [&](int32_t x, int32_t y) {
         const int32_t cell = x * BOARD_CAPACITY + y;
@@ -199,6 +219,7 @@ int32_t collect_changed_cells(ThreatCacheSlot& slot, int32_t width, int32_t heig
         for (; i > 0 && changed_cells[i - 1] > cell; --i) changed_cells[i] = changed_cells[i - 1];
         changed_cells[i] = cell;
     });
+    changed_key = {from, now, width, height, changed_count};
     return changed_count;
 }
 
@@ -223,6 +244,7 @@ void reset_threat_finder() {
     start_live_over(game.board_width, game.board_height);
     for (ThreatCacheSlot& slot : threat_cache)
         start_slot_over(slot, game.board_width, game.board_height);
+    changed_key = ChangedCellsKey{};
 #ifdef OMBRIX_CROSS_CHECKS
     reset_threat_finder_reference();
 #endif
