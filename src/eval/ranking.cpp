@@ -37,6 +37,12 @@ struct RankingView {
     int32_t width = 0;
     int32_t height = 0;
     uint64_t journal_seen = 0;
+    // The last search area, for the complementary ranking that follows the board ranking on
+    // the same board with the same margin.
+    bool area_known = false;
+    int32_t area_margin = 0;
+    uint64_t area_seen = 0;
+    SearchArea area{};
 };
 
 RankingView view;
@@ -115,6 +121,8 @@ inline int32_t view_score(int32_t x, int32_t y, int32_t side, bool defence) {
 // box, `margin` - 1 after it. With no stone at all the start values give a small or empty
 // area near the far corner.
 SearchArea search_area(int32_t margin) {
+    if (view.area_known && view.area_margin == margin && view.area_seen == view.journal_seen)
+        return view.area;
     int32_t min_x = game.board_width, max_x = 0;
     int32_t min_y = game.board_height, max_y = 0;
     for (int32_t x = 0; x < game.board_width; ++x) {
@@ -127,7 +135,11 @@ SearchArea search_area(int32_t margin) {
         min_y = std::min(min_y, y);
         max_y = y;
     }
-    return widen_box(min_x, max_x, min_y, max_y, margin);
+    view.area = widen_box(min_x, max_x, min_y, max_y, margin);
+    view.area_known = true;
+    view.area_margin = margin;
+    view.area_seen = view.journal_seen;
+    return view.area;
 }
 
 } // namespace
