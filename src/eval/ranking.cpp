@@ -145,9 +145,10 @@ SearchArea search_area(int32_t margin) {
 } // namespace
 
 bool window_total_from_view(int64_t& total) {
-    // A few writes since the view's last sync (at a leaf: the last sibling taken off, this
-    // move put on) are looked at; more are left to the evaluation's own count.
-    constexpr uint64_t MOST_WRITES = 8;
+    // A few writes since the view's last sync are looked at; more are left to the evaluation's
+    // own count. At a leaf they are the earlier siblings put and taken off (up to the ten
+    // candidates of a node) and this move put on: 21 at most.
+    constexpr uint64_t MOST_WRITES = 32;
     const uint64_t writes = board_journal_count - view.journal_seen;
     if (writes > MOST_WRITES || view.width != game.board_width || view.height != game.board_height)
         return false;
