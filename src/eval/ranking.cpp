@@ -152,18 +152,19 @@ bool window_total_from_view(int64_t& total) {
     const uint64_t writes = board_journal_count - view.journal_seen;
     if (writes > MOST_WRITES || view.width != game.board_width || view.height != game.board_height)
         return false;
-    // The one cell, if any, where the board differs from the view.
+    // The one cell, if any, where the board differs from the view; read without moving the
+    // view's own journal position.
     int32_t stone_x = -1, stone_y = -1;
-    for (uint64_t i = view.journal_seen; i != board_journal_count; ++i) {
-        const uint32_t entry = board_journal[i & (BOARD_JOURNAL_SIZE - 1)];
-        const int32_t x = static_cast<int32_t>(entry / JOURNAL_X_STEP);
-        const int32_t y = static_cast<int32_t>(entry % JOURNAL_X_STEP);
+    bool several = false;
+    uint64_t seen = view.journal_seen;
+    for_each_written_cell(seen, [&](int32_t x, int32_t y) {
         if (x >= view.width || y >= view.height || game.board[x][y] == view.saved_board[x][y])
-            continue; // off the board, or back as the view has it
-        if (stone_x >= 0 && (x != stone_x || y != stone_y)) return false;
+            return; // off the board, or back as the view has it
+        several = several || (stone_x >= 0 && (x != stone_x || y != stone_y));
         stone_x = x;
         stone_y = y;
-    }
+    });
+    if (several) return false;
     total = view.window_total;
     if (stone_x < 0) return true;
     // A stone taken off has no cell score in the view.

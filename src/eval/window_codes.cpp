@@ -29,8 +29,7 @@ void list_windows(int32_t width, int32_t height) {
         for (int32_t y = 0; y < height; ++y) {
             for (int32_t d = 0; d < LINE_DIRECTIONS; ++d) {
                 const int32_t dx = DIRECTION_DX[d], dy = DIRECTION_DY[d];
-                const int32_t last_x = x + end * dx, last_y = y + end * dy;
-                if (last_x < 0 || last_x >= width || last_y < 0 || last_y >= height) continue;
+                if (!on_grid({width, height}, x + end * dx, y + end * dy)) continue;
                 for (int32_t t = 0; t < WINDOW_LENGTH; ++t) {
                     CellWindows& cell = listed_windows[(x + t * dx) * BOARD_CAPACITY + y + t * dy];
                     cell.id[cell.count] =

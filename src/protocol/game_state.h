@@ -46,9 +46,24 @@ struct GameState {
 
 extern GameState game;
 
+// The size of the board a grid stands for: cells outside it count as off the board.
+struct GridSize {
+    int32_t width, height;
+};
+
+// True when (x, y) lies on a board of the given size.
+inline bool on_grid(GridSize size, int32_t x, int32_t y) {
+    return x >= 0 && x < size.width && y >= 0 && y < size.height;
+}
+
+// The live board's size.
+inline GridSize game_grid_size() {
+    return {game.board_width, game.board_height};
+}
+
 // True when (x, y) lies on the board of the current size.
 inline bool on_board(int32_t x, int32_t y) {
-    return x >= 0 && x < game.board_width && y >= 0 && y < game.board_height;
+    return on_grid(game_grid_size(), x, y);
 }
 
 // True when (x, y) is an empty cell of the current board: a cell a stone may be played on.

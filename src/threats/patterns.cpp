@@ -34,7 +34,7 @@ bool match_pattern(const Board& grid, GridSize size, int32_t kind, int32_t index
     for (int32_t t = 0; t < PATTERN_LENGTH[kind]; ++t) {
         const int32_t x = step_x(start_x, direction, t);
         const int32_t y = step_y(start_y, direction, t);
-        const bool on = x >= 0 && x < size.width && y >= 0 && y < size.height;
+        const bool on = on_grid(size, x, y);
         // Off-board positions are never read: the grid holds only 20 x 20 cells.
         const int32_t cell = on ? grid[x][y] : -1;
         switch (pattern[t]) {

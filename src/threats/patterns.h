@@ -24,18 +24,8 @@ struct PatternMatch {
     int32_t defence_count;
 };
 
-// The size of the board a grid stands for: cells outside it count as off the board.
-struct GridSize {
-    int32_t width, height;
-};
-
 // Matches pattern `index` of `kind` from (start_x, start_y) along `direction` on `grid` of
 // `size` for `side`.
 bool match_pattern(const Board& grid, GridSize size, int32_t kind, int32_t index, int32_t start_x,
                    int32_t start_y, int32_t direction, int32_t side, int32_t lookahead,
                    PatternMatch& match);
-
-// The live board's size, for matching on it.
-inline GridSize game_grid_size() {
-    return {game.board_width, game.board_height};
-}
