@@ -73,11 +73,6 @@ Event& serve_event = *new Event;
     }
 }
 
-bool event_is_set(Event& event) {
-    std::lock_guard lock(event.mutex);
-    return event.signalled;
-}
-
 // "x,y" and nothing else; the numbers are returned.
 bool parse_move(const std::string& line, int32_t& x, int32_t& y) {
     int n = 0;
@@ -270,8 +265,7 @@ void reset_state() {
     store_relaxed(game.timeout_turn, 0);
     store_relaxed(game.time_left, 1000000000);
     store_relaxed(game.stop_requested, 0);
-    event_init(game.start_event, false, false);
-    event_init(game.idle_event, true, true);
+    init_handshake_events();
     opening_random_state = 1;
 }
 

@@ -25,3 +25,8 @@ void event_wait(Event& event) {
     event.changed.wait(lock, [&] { return event.signalled; });
     if (!event.manual_reset) event.signalled = false;
 }
+
+bool event_is_set(Event& event) {
+    std::lock_guard lock(event.mutex);
+    return event.signalled;
+}

@@ -17,3 +17,5 @@ void event_init(Event& event, bool manual_reset, bool signalled);
 void event_set(Event& event);
 void event_reset(Event& event);
 void event_wait(Event& event);
+// Whether the event is signalled now, without waiting or consuming the signal.
+bool event_is_set(Event& event);

@@ -18,15 +18,19 @@ namespace {
 }
 } // namespace
 
-bool start_brain_worker() {
+void init_handshake_events() {
     event_init(game.start_event, false, false);
+    event_init(game.idle_event, true, true);
+}
+
+bool start_brain_worker() {
+    init_handshake_events();
     try {
         // Never joined: the process ends under it.
         std::thread(brain_worker).detach();
     } catch (const std::system_error&) {
         return false;
     }
-    event_init(game.idle_event, true, true);
     return true;
 }
 

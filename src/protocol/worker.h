@@ -7,7 +7,11 @@
 using MoveSource = int32_t (*)(int32_t& x, int32_t& y);
 extern MoveSource move_source;
 
-// Creates the two events and starts the worker thread; false when the thread cannot start.
+// Puts the two handshake events in their start state: no request waiting, the worker idle.
+void init_handshake_events();
+
+// Sets up the handshake events and starts the worker thread; false when the thread cannot
+// start.
 bool start_brain_worker();
 
 // Waits for one move request, answers it and signals idle. The worker runs it for ever.

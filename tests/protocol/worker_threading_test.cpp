@@ -80,8 +80,7 @@ class ThreadingWorker : public testing::Test {
         setup_board(15, 15);
         game.stone_count = 10;
         store_relaxed(game.stop_requested, 0);
-        event_init(game.start_event, false, false);
-        event_init(game.idle_event, true, true);
+        init_handshake_events();
         event_init(source_entered, false, false);
         event_init(source_released, true, false);
         std::lock_guard lock(captured_mutex);

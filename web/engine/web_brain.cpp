@@ -31,8 +31,7 @@ int chunk_char() {
 // True while a move request handed to the worker has not been answered: start_move_request
 // resets the idle event before it wakes the worker.
 bool move_request_pending() {
-    std::lock_guard lock(game.idle_event.mutex);
-    return !game.idle_event.signalled;
+    return !event_is_set(game.idle_event);
 }
 
 bool ended = false;
@@ -43,8 +42,7 @@ bool ended = false;
 // starting a thread.
 extern "C" EMSCRIPTEN_KEEPALIVE void ombrix_init() {
     init_engine_tables();
-    event_init(game.start_event, false, false);
-    event_init(game.idle_event, true, true);
+    init_handshake_events();
     input_source = chunk_char;
 }
 
