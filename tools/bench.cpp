@@ -5,14 +5,16 @@
 // ombrix-bench-reference is the same tool on the straightforward threat finder, rankings and
 // evaluation: the baseline that the fast forms are measured against.
 // FILE holds one position a line, "W H x,y,c x,y,c ..." (c: 1 own, 2 opponent, 3 winline);
-// blank lines and lines starting with '#' are skipped. The caches of the threat finder and
-// the evaluation carry over from one position to the next, as in a game.
+// blank lines and lines starting with '#' are skipped. Without FILE the positions of
+// tools/bench-positions.txt, compiled in, are used. The caches of the threat finder and the
+// evaluation carry over from one position to the next, as in a game.
+#include <cerrno>
 #include <chrono>
 #include <cinttypes>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -24,9 +26,13 @@
 #include "search/search_backend.h"
 #include "search/search_clock.h"
 
+// The default positions: the text of tools/bench-positions.txt (generated source).
+extern const char BENCH_POSITIONS[];
+
 namespace {
 
 constexpr int32_t DEFAULT_DEPTH = 8;
+constexpr const char* USAGE = "usage: ombrix-bench [DEPTH [FILE]]\n";
 
 std::string last_message; // the decision's last MESSAGE line, without its prefix
 
@@ -63,29 +69,56 @@ bool set_up_position(const std::string& line) {
     return true;
 }
 
+// The positions' text: the file named, or the compiled-in default. On failure, says which file
+// could not be read and why.
+bool read_positions(const char* path, std::string& text) {
+    if (path == nullptr) {
+        text = BENCH_POSITIONS;
+        return true;
+    }
+    errno = 0;
+    std::FILE* file = std::fopen(path, "rb");
+    bool read = file != nullptr;
+    char buffer[4096];
+    for (size_t n; read && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        text.append(buffer, n);
+    if (read && std::ferror(file)) read = false; // a folder, say: it opens but cannot be read
+    const int error = errno;
+    if (file != nullptr) std::fclose(file);
+    if (!read) {
+        std::fprintf(stderr, "ombrix-bench: cannot read %s: %s\n", path,
+                     error != 0 ? std::strerror(error) : "read error");
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::printf("usage: ombrix-bench [DEPTH [FILE]]\n\n"
+        std::printf("%s\n"
                     "Runs the move decision to DEPTH (default %d) on each position of FILE\n"
-                    "(default %s; one position a line: W H x,y,c ..., c = 1 own, 2 opponent,\n"
-                    "3 winline) and prints per position: move, score, nodes, last message;\n"
-                    "then total_nodes, time_ms and nps.\n",
-                    DEFAULT_DEPTH, OMBRIX_BENCH_DEFAULT_FILE);
+                    "(default: the positions of tools/bench-positions.txt, compiled in; one\n"
+                    "position a line: W H x,y,c ..., c = 1 own, 2 opponent, 3 winline) and\n"
+                    "prints per position: move, score, nodes, last message; then total_nodes,\n"
+                    "time_ms and nps.\n",
+                    USAGE, DEFAULT_DEPTH);
         return 0;
     }
     if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("ombrix-bench %s\n", OMBRIX_VERSION);
         return 0;
     }
-    int32_t depth = argc > 1 ? std::atoi(argv[1]) : DEFAULT_DEPTH;
-    const char* path = argc > 2 ? argv[2] : OMBRIX_BENCH_DEFAULT_FILE;
-    std::ifstream file(path);
-    if (!file || depth < 1) {
-        std::fprintf(stderr, "usage: ombrix-bench [DEPTH [FILE]]\n");
+    const int32_t depth = argc > 1 ? std::atoi(argv[1]) : DEFAULT_DEPTH;
+    if (depth < 1 || argc > 3) {
+        std::fprintf(stderr, "%s", USAGE);
         return 2;
     }
+    const char* path = argc > 2 ? argv[2] : nullptr;
+    std::string text;
+    if (!read_positions(path, text)) return 2;
+    std::istringstream positions(text);
     init_engine_tables();
     output_sink = capture_message;
 #ifdef OMBRIX_BENCH_REFERENCE
@@ -96,15 +129,17 @@ int main(int argc, char** argv) {
     uint64_t total_nodes = 0;
     auto start = std::chrono::steady_clock::now();
     std::string line;
-    for (int line_number = 1; std::getline(file, line); ++line_number) {
+    for (int line_number = 1; std::getline(positions, line); ++line_number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.find_first_not_of(" \t") == std::string::npos || line[0] == '#') continue;
         if (!set_up_position(line)) {
-            std::fprintf(stderr, "%s:%d: bad position\n", path, line_number);
+            std::fprintf(stderr, "%s:%d: bad position\n", path ? path : "built-in positions",
+                         line_number);
             return 2;
         }
-        store_relaxed(game.timeout_turn, 2147483647);
-        store_relaxed(game.time_left, 2147483647);
+        // No time limit: only the depth ends the search.
+        store_relaxed(game.timeout_turn, INT32_MAX);
+        store_relaxed(game.time_left, INT32_MAX);
         store_relaxed(game.stop_requested, 0);
         last_message.clear();
         int32_t x = 0, y = 0;

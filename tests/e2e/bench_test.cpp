@@ -122,16 +122,49 @@ size_t count_positions(const fs::path& path) {
     return count;
 }
 
-TEST(E2eBench, DefaultRunIsTheSameEveryTime) {
+// The compiled-in default positions are the shipped file's, and a run repeats exactly.
+TEST(E2eBench, DefaultRunIsTheShippedFileEveryTime) {
     if (CROSS_CHECKED_ENGINE) GTEST_SKIP() << "too slow with cross-checks";
+    fs::path shipped = fs::path(OMBRIX_DATA_DIR) / ".." / ".." / "tools" / "bench-positions.txt";
     BenchRun first = run_bench({});
     BenchRun second = run_bench({});
+    BenchRun from_file = run_bench({"8", shipped.string()});
     ASSERT_EQ(first.status, 0);
     ASSERT_EQ(second.status, 0);
-    fs::path shipped = fs::path(OMBRIX_DATA_DIR) / ".." / ".." / "tools" / "bench-positions.txt";
+    ASSERT_EQ(from_file.status, 0);
     EXPECT_EQ(first.positions.size(), count_positions(shipped));
     EXPECT_EQ(first.positions, second.positions);
     EXPECT_EQ(first.total_nodes, second.total_nodes);
+    EXPECT_EQ(first.positions, from_file.positions);
+    EXPECT_EQ(first.total_nodes, from_file.total_nodes);
+}
+
+// Arguments it cannot use: one line on what is wrong (the system's reason after the file's
+// name, in its own words), status 2, no position run.
+TEST(E2eBench, BadArgumentsSayWhatIsWrong) {
+    const std::string usage = "usage: ombrix-bench [DEPTH [FILE]]";
+    struct {
+        std::vector<std::string> args;
+        std::string line_start;
+    } cases[] = {
+        {{"4", "/nonexistent"}, "ombrix-bench: cannot read /nonexistent: "},
+        {{"4", "/"}, "ombrix-bench: cannot read /: "},
+        {{"0"}, usage},
+        {{"4", "a", "b"}, usage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        BrainProcess bench;
+        ASSERT_TRUE(brain_start(bench, OMBRIX_BENCH, c.args, true));
+        brain_close_input(bench);
+        std::string output;
+        EXPECT_TRUE(brain_read_rest(bench, output, 10000));
+        EXPECT_EQ(output.rfind(c.line_start, 0), 0u) << output;
+        EXPECT_GT(output.size(), c.line_start.size()) << output;
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+        EXPECT_EQ(brain_wait(bench, 10000), 2);
+        brain_kill(bench);
+    }
 }
 
 } // namespace

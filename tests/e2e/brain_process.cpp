@@ -67,8 +67,8 @@ bool brain_writes_crlf() {
     return line_end != nullptr && std::strcmp(line_end, "crlf") == 0;
 }
 
-bool brain_start(BrainProcess& brain, const std::string& path,
-                 const std::vector<std::string>& args) {
+bool brain_start(BrainProcess& brain, const std::string& path, const std::vector<std::string>& args,
+                 bool errors_to_output) {
     std::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> command = command_for(path);
     command.insert(command.end(), args.begin(), args.end());
@@ -80,8 +80,8 @@ bool brain_start(BrainProcess& brain, const std::string& path,
     if (pid == 0) {
         dup2(in_pipe[0], 0);
         dup2(out_pipe[1], 1);
-        int null_fd = open("/dev/null", O_WRONLY);
-        if (null_fd >= 0) dup2(null_fd, 2);
+        int error_fd = errors_to_output ? out_pipe[1] : open("/dev/null", O_WRONLY);
+        if (error_fd >= 0) dup2(error_fd, 2);
         close(in_pipe[1]);
         close(out_pipe[0]);
         std::vector<char*> argv;

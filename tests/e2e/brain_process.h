@@ -29,9 +29,9 @@ struct BrainProcess {
 bool brain_writes_crlf();
 
 // Starts `path` (or the command that replaces it) with the given arguments; standard error goes
-// to /dev/null.
+// to /dev/null, or joins the output when `errors_to_output` is set.
 bool brain_start(BrainProcess& brain, const std::string& path,
-                 const std::vector<std::string>& args = {});
+                 const std::vector<std::string>& args = {}, bool errors_to_output = false);
 // Writes raw bytes to the child's input.
 void brain_send(BrainProcess& brain, const std::string& bytes);
 // Closes the child's input (end of input).
