@@ -263,7 +263,7 @@ void reset_state() {
     game.stone_count = 2;
     game.last_opponent_x = game.last_opponent_y = 0;
     store_relaxed(game.timeout_turn, 0);
-    store_relaxed(game.time_left, 1000000000);
+    store_relaxed(game.time_left, DEFAULT_TIME_LEFT);
     store_relaxed(game.stop_requested, 0);
     init_handshake_events();
     opening_random_state = 1;

@@ -8,9 +8,10 @@
 #include <cstdlib>
 #include <limits>
 
-#include "eval/eval_reference.h"
 #include "eval/evaluation.h"
+#include "eval/evaluation_reference.h"
 #include "eval/ranking.h"
+#include "eval/ranking_reference.h"
 #include "protocol/board_journal.h"
 #include "protocol/game_state.h"
 #include "search/engine_tables.h"

@@ -3,9 +3,10 @@
 // stone off again, as the search does at every node.
 #include <benchmark/benchmark.h>
 
-#include "eval/eval_reference.h"
 #include "eval/evaluation.h"
+#include "eval/evaluation_reference.h"
 #include "eval/ranking.h"
+#include "eval/ranking_reference.h"
 #include "protocol/board_journal.h"
 #include "search/engine_tables.h"
 #include "threats/threat_finder.h"

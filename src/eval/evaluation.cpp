@@ -3,12 +3,12 @@
 
 #include <cassert>
 
-#include "eval/ranking.h"
+#include "eval/board_view.h"
 #include "eval/score.h"
 #include "eval/window_codes.h"
 
 #ifdef OMBRIX_CROSS_CHECKS
-#include "eval/eval_reference.h"
+#include "eval/evaluation_reference.h"
 #endif
 #include "protocol/board_journal.h"
 #include "threats/direction.h"
@@ -38,13 +38,9 @@ void update_cell(const CellWindows& windows, int32_t x, int32_t y, int32_t value
     const int32_t change = CELL_CLASS[value] - CELL_CLASS[eval_saved_board[x][y]];
     eval_saved_board[x][y] = value;
     if (change == 0) return; // empty and winline count alike
-    for (int32_t i = 0; i < windows.count; ++i) {
-        int16_t& code = eval_window_codes[windows.id[i]];
-        const int32_t before = code;
-        const int32_t after = before + change * windows.power[i];
-        counted_total += WINDOW_VALUE_OWN[after] - WINDOW_VALUE_OWN[before];
-        code = static_cast<int16_t>(after);
-    }
+    for (int32_t i = 0; i < windows.count; ++i)
+        move_window_code(eval_window_codes[windows.id[i]], change * windows.power[i],
+                         counted_total);
 }
 
 } // namespace

@@ -19,6 +19,6 @@ void reset_evaluation();
 // none when the rankings' view gives the sum.
 int32_t evaluate_position(int32_t side);
 
-// The result for `side` to move of a total counted for CELL_OWN: totals beyond +-900000
-// hold a five and become +-1000000.
+// The result for `side` to move of a total counted for CELL_OWN: totals beyond
+// +-SCORE_DECISIVE hold a five and become +-SCORE_FIVE.
 int32_t eval_result(int64_t total, int32_t side);

@@ -1,6 +1,6 @@
 // The straightforward incremental evaluation: whole-board comparison, windows read cell by
 // cell. The oracle of the tests and the baseline of the reference benchmark.
-#include "eval/eval_reference.h"
+#include "eval/evaluation_reference.h"
 #include "eval/evaluation.h"
 
 #include <cassert>

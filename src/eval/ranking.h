@@ -17,12 +17,6 @@ struct SearchArea {
 // board size (a rejected size may be negative or extreme).
 SearchArea widen_box(int32_t min_x, int32_t max_x, int32_t min_y, int32_t max_y, int32_t margin);
 
-// The sum of every window's value for CELL_OWN on the live board (the evaluation's total),
-// read off the rankings' view of the board when the board differs from that view by at most
-// one stone put on a cell the view holds empty, after a few writes: the usual case at a leaf of
-// the search, whose parent ranked its moves. False, and `total` untouched, otherwise.
-bool window_total_from_view(int64_t& total);
-
 // Puts the rankings' view of the board back in its start state, as in a fresh process.
 void reset_rankings();
 

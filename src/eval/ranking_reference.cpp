@@ -1,6 +1,6 @@
 // The straightforward rankings: every candidate cell scored window by window. The oracle of
 // the tests and the baseline of the reference benchmark.
-#include "eval/eval_reference.h"
+#include "eval/ranking_reference.h"
 #include "eval/rank_slots.h"
 #include "eval/ranking.h"
 

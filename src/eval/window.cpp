@@ -19,10 +19,6 @@ inline int32_t value_from_counts(int32_t own_count, int32_t own_weight, int32_t 
     return 0;
 }
 
-inline int32_t opponent_of(int32_t side) {
-    return side == CELL_OWN ? CELL_OPPONENT : CELL_OWN;
-}
-
 // Stones of each side in a window and the sum of their position weights; cells of any other
 // value count for neither.
 struct WindowCounts {
@@ -31,7 +27,7 @@ struct WindowCounts {
 
 WindowCounts count_window(const Board& grid, int32_t x, int32_t y, int32_t dx, int32_t dy,
                           int32_t side) {
-    const int32_t opponent = opponent_of(side);
+    const int32_t opponent = other_side(side);
     WindowCounts c{0, 0, 0, 0};
     for (int32_t t = 0; t < WINDOW_LENGTH; ++t) {
         const int32_t value = grid[x + t * dx][y + t * dy];

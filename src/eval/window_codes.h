@@ -53,11 +53,3 @@ const CellWindows* windows_through_cells(int32_t width, int32_t height);
 
 // Fills both tables from window_value.
 void init_window_tables();
-
-// Code of the window from (x, y) along d on `grid`; the caller makes sure it fits the board.
-inline int32_t window_code(const Board& grid, int32_t x, int32_t y, int32_t dx, int32_t dy) {
-    int32_t code = 0;
-    for (int32_t t = 0; t < WINDOW_LENGTH; ++t)
-        code += CELL_CLASS[grid[x + t * dx][y + t * dy] & 3] * WINDOW_POWERS[t];
-    return code;
-}

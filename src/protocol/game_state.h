@@ -11,11 +11,21 @@ constexpr int32_t BOARD_CAPACITY = 20;
 constexpr int32_t MIN_BOARD_SIZE = 5;
 constexpr int32_t COMMAND_LINE_SIZE = 256;
 
+// The time settings until INFO sets them, in milliseconds: 10 s a move, and a match clock that
+// never binds.
+constexpr int32_t DEFAULT_TIMEOUT_TURN = 10000;
+constexpr int32_t DEFAULT_TIME_LEFT = 1000000000;
+
 // Cell values.
 constexpr int32_t CELL_EMPTY = 0;
 constexpr int32_t CELL_OWN = 1;
 constexpr int32_t CELL_OPPONENT = 2;
 constexpr int32_t CELL_WINLINE = 3; // from a BOARD line of kind 3: neither side's stone
+
+// The side that is not `side` (CELL_OWN or CELL_OPPONENT).
+constexpr int32_t other_side(int32_t side) {
+    return side == CELL_OWN ? CELL_OPPONENT : CELL_OWN;
+}
 
 // Cells addressed [x][y]: the 20 cells of one column are contiguous (x-major, x * 20 + y).
 using BoardColumn = std::array<int32_t, BOARD_CAPACITY>;
@@ -34,8 +44,8 @@ struct GameState {
     int32_t last_opponent_x = 0;
     int32_t last_opponent_y = 0;
     // Written by INFO at any time, read by the running search: atomic, relaxed.
-    std::atomic<int32_t> timeout_turn{10000};
-    std::atomic<int32_t> time_left{1000000000};
+    std::atomic<int32_t> timeout_turn{DEFAULT_TIMEOUT_TURN};
+    std::atomic<int32_t> time_left{DEFAULT_TIME_LEFT};
     // Both threads: set by stop_and_wait and by the search's time test, cleared per request.
     std::atomic<int32_t> stop_requested{0};
     Event start_event; // auto-reset: wakes the worker for one move request

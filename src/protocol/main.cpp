@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "protocol/brain.h"
+#include "protocol/game_state.h"
 #include "protocol/worker.h"
 #include "search/engine_tables.h"
 
@@ -25,8 +26,8 @@ bool answer_command_line(int argc, char** argv) {
             "arguments and sends one command a line on standard input (START 15, INFO\n"
             "timeout_turn 1000, BEGIN, TURN x,y, BOARD ... DONE, ABOUT, END); it answers on\n"
             "standard output. Coordinates are 0-based, x first. Without INFO timeout_turn a\n"
-            "move may take up to 10 seconds. END or the end of input stops it.\n",
-            OMBRIX_VERSION);
+            "move may take up to %d seconds. END or the end of input stops it.\n",
+            OMBRIX_VERSION, DEFAULT_TIMEOUT_TURN / 1000);
         return true;
     }
     return false;

@@ -13,11 +13,17 @@
 #include "threats/threat_finder.h"
 #include "threats/threat_lists.h"
 
+namespace {
+constexpr int32_t ALWAYS = -SCORE_NO_MOVE;      // no score reaches it
+constexpr int32_t UNTIL_WIN = SCORE_DECISIVE;   // reached by a forced win
+constexpr int32_t WHILE_LOST = -SCORE_DECISIVE; // passed by anything but a forced loss
+} // namespace
+
 const int32_t RANK_STOP_SCORES[MAX_CANDIDATES] = {
-    2000000, 2000000, 2000000, // the first three are always searched
-    900000,  900000,           // the next two only until a forced win is found
-    600,     0,       -200,    // then only while the position is still poor
-    -900000, -900000,          // the last two only while every move loses by force
+    ALWAYS,     ALWAYS,     ALWAYS, // the first three are always searched
+    UNTIL_WIN,  UNTIL_WIN,          // the next two only until a forced win is found
+    600,        0,          -200,   // then only while the position is still poor
+    WHILE_LOST, WHILE_LOST,         // the last two only while every move loses by force
 };
 
 namespace {
@@ -81,7 +87,7 @@ ThreatVerdict answer_threes(int32_t player, const ThreatList& threats, Candidate
 } // namespace
 
 ThreatVerdict apply_threat_rules(int32_t player, int32_t margin, CandidateList& candidates) {
-    int32_t opponent = CELL_OWN + CELL_OPPONENT - player;
+    int32_t opponent = other_side(player);
     ThreatList& threats = threat_scratch;
 
     // 1. Own fours: five next move.
@@ -127,7 +133,7 @@ ThreatVerdict apply_threat_rules(int32_t player, int32_t margin, CandidateList& 
 int32_t alpha_beta(int32_t player, int32_t depth, int32_t alpha, int32_t beta) {
     search_node_count++;
     if (depth <= 0) return search_backend.evaluate_position(player);
-    int32_t opponent = CELL_OWN + CELL_OPPONENT - player;
+    int32_t opponent = other_side(player);
 
     CandidateList candidates;
     ThreatVerdict verdict = apply_threat_rules(player, NODE_MARGIN, candidates);
@@ -142,9 +148,9 @@ int32_t alpha_beta(int32_t player, int32_t depth, int32_t alpha, int32_t beta) {
         return SCORE_DOUBLE_THREE_LOSS;
     case ThreatRule::FORCED_REPLY: {
         // The forced answer to a four costs no depth.
-        set_cell(verdict.reply_x, verdict.reply_y, player);
+        set_cell(verdict.cell_x, verdict.cell_y, player);
         int32_t v = alpha_beta(opponent, depth, -beta, -alpha);
-        set_cell(verdict.reply_x, verdict.reply_y, CELL_EMPTY);
+        set_cell(verdict.cell_x, verdict.cell_y, CELL_EMPTY);
         return mate_step(v);
     }
     case ThreatRule::CANDIDATES:

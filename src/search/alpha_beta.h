@@ -29,7 +29,7 @@ struct CandidateList {
 // Outcome of the threat rules at a node.
 enum class ThreatRule {
     OWN_FOUR,          // the player to move completes five
-    FORCED_REPLY,      // one answer to the opponent's four(s): reply_x, reply_y
+    FORCED_REPLY,      // one answer to the opponent's four(s): cell_x, cell_y
     DOUBLE_FOUR_LOSS,  // opponent fours without a common answer
     OWN_THREE,         // the player to move makes an open four
     DOUBLE_THREE_LOSS, // opponent threes, no common answer and no four to make
@@ -38,8 +38,11 @@ enum class ThreatRule {
 
 struct ThreatVerdict {
     ThreatRule rule;
-    int32_t reply_x, reply_y; // FORCED_REPLY: the cell; DOUBLE_FOUR_LOSS: first defence cell
-    bool several;             // more than one opponent four or three
+    // The rule's cell: the gain cell of OWN_FOUR and OWN_THREE (the move that wins), the answer
+    // of FORCED_REPLY, the first defence cell of DOUBLE_FOUR_LOSS and DOUBLE_THREE_LOSS (the
+    // move played anyway); -1, -1 for CANDIDATES.
+    int32_t cell_x, cell_y;
+    bool several; // more than one opponent four or three
 };
 
 // Applies the threat rules for `player` to move and fills the candidates when the search

@@ -18,6 +18,8 @@ int32_t search_max_depth = 100;
 namespace {
 
 constexpr int32_t FIRST_DEPTH = 6;
+// Each iteration goes two plies deeper, so that every iteration ends on the same side's move.
+constexpr int32_t DEPTH_STEP = 2;
 // The next iteration is begun only while the time spent so far, times this factor, is below
 // the budget: each iteration costs more than all the ones before it together.
 constexpr double NEXT_ITERATION_FACTOR = 2.5;
@@ -68,7 +70,7 @@ std::optional<Decision> decide_by_threats(CandidateList& candidates) {
     case ThreatRule::CANDIDATES:
         return std::nullopt;
     }
-    return Decision{verdict.reply_x, verdict.reply_y, score};
+    return Decision{verdict.cell_x, verdict.cell_y, score};
 }
 
 struct RootEntry {
@@ -80,7 +82,7 @@ struct RootEntry {
 struct Root {
     CandidateList candidates;
     int32_t best_x, best_y;
-    int32_t completed = SCORE_NO_MOVE; // E: best score of the last completed iteration
+    int32_t completed_score = SCORE_NO_MOVE; // E: best score of the last completed iteration
     bool any_completed = false;
 };
 
@@ -91,24 +93,30 @@ void insert_ordered(RootEntry* list, int32_t& count, RootEntry entry) {
     list[i] = entry;
 }
 
-// The decision when the time runs out after root move i (cx, cy) scored s, with the
-// iteration's best so far.
-Decision time_up_decision(const Root& root, int32_t depth, int32_t i, int32_t cx, int32_t cy,
-                          int32_t s, int32_t best, int32_t iteration_x, int32_t iteration_y) {
-    if (i == 0 && !root.any_completed) {
-        report_search(depth, "T1Aa", 0);
-        return {cx, cy, 0};
+// Where an iteration stands when the time runs out: root move `index`, at (x, y), has just
+// been searched and scored `score`; `best` is the iteration's best so far, at (best_x, best_y).
+struct IterationState {
+    int32_t depth;
+    int32_t index, x, y, score;
+    int32_t best, best_x, best_y;
+};
+
+// The decision when the time runs out during an iteration.
+Decision time_up_decision(const Root& root, const IterationState& at) {
+    if (at.index == 0 && !root.any_completed) {
+        report_search(at.depth, "T1Aa", 0);
+        return {at.x, at.y, 0};
     }
-    if (i == 0) {
-        report_search(depth, "T1Ab", root.completed);
-        return {root.best_x, root.best_y, root.completed};
+    if (at.index == 0) {
+        report_search(at.depth, "T1Ab", root.completed_score);
+        return {root.best_x, root.best_y, root.completed_score};
     }
-    if (best > -SCORE_DECISIVE) {
-        report_search(depth, "T1B", best);
-        return {iteration_x, iteration_y, best};
+    if (at.best > -SCORE_DECISIVE) {
+        report_search(at.depth, "T1B", at.best);
+        return {at.best_x, at.best_y, at.best};
     }
-    report_search(depth, "T1C", std::nullopt);
-    return {cx, cy, s};
+    report_search(at.depth, "T1C", std::nullopt);
+    return {at.x, at.y, at.score};
 }
 
 // Phase 2: one iteration over the root moves. Returns the decision when the iteration ends
@@ -130,7 +138,7 @@ std::optional<Decision> search_iteration(Root& root, int32_t depth) {
 
         if (search_time_is_up()) {
             store_relaxed(game.stop_requested, 1);
-            return time_up_decision(root, depth, i, cx, cy, s, best, iteration_x, iteration_y);
+            return time_up_decision(root, {depth, i, cx, cy, s, best, iteration_x, iteration_y});
         }
         if (s > best) best = s, iteration_x = cx, iteration_y = cy;
         if (s > SCORE_DECISIVE) remaining = std::min(remaining, depth_to_beat_win(s));
@@ -139,7 +147,7 @@ std::optional<Decision> search_iteration(Root& root, int32_t depth) {
     }
 
     root.best_x = iteration_x, root.best_y = iteration_y;
-    root.completed = best;
+    root.completed_score = best;
     root.any_completed = true;
     candidates.count = reordered_count;
     for (int32_t i = 0; i < reordered_count; ++i) {
@@ -152,32 +160,32 @@ std::optional<Decision> search_iteration(Root& root, int32_t depth) {
 // Phase 3: after a completed iteration, whether the search ends here: a forced win, not
 // enough time for the next iteration, or the depth limit.
 std::optional<Decision> end_after_iteration(const Root& root, int32_t depth) {
-    const Decision last{root.best_x, root.best_y, root.completed};
-    if (root.completed > SCORE_DECISIVE) {
-        report_search(depth, "W", root.completed);
+    const Decision last{root.best_x, root.best_y, root.completed_score};
+    if (root.completed_score > SCORE_DECISIVE) {
+        report_search(depth, "W", root.completed_score);
         return last;
     }
     if (static_cast<double>(search_elapsed()) * NEXT_ITERATION_FACTOR >= time_budget() ||
         load_relaxed(game.stop_requested) != 0) {
         store_relaxed(game.stop_requested, 1);
-        report_search(depth, "T2", root.completed);
+        report_search(depth, "T2", root.completed_score);
         return last;
     }
-    if (depth + 2 > search_max_depth) return last;
+    if (depth + DEPTH_STEP > search_max_depth) return last;
     return std::nullopt;
 }
 
-// Iterative deepening from FIRST_DEPTH, two plies at a time, until a phase decides.
+// Iterative deepening from FIRST_DEPTH, DEPTH_STEP plies at a time, until a phase decides.
 Decision search_root(Root& root) {
-    for (int32_t depth = FIRST_DEPTH;; depth += 2) {
+    for (int32_t depth = FIRST_DEPTH;; depth += DEPTH_STEP) {
         // No choice left: no candidate (the fallback move) or a single one.
         if (root.candidates.count == 0) {
-            report_search(depth, "0M", root.completed);
-            return {root.best_x, root.best_y, root.completed};
+            report_search(depth, "0M", root.completed_score);
+            return {root.best_x, root.best_y, root.completed_score};
         }
         if (root.candidates.count == 1) {
             report_search(depth, "0M", std::nullopt);
-            return {root.candidates.x[0], root.candidates.y[0], root.completed};
+            return {root.candidates.x[0], root.candidates.y[0], root.completed_score};
         }
         if (auto decision = search_iteration(root, depth)) return *decision;
         if (auto decision = end_after_iteration(root, depth)) return *decision;

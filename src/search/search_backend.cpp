@@ -1,9 +1,10 @@
 // The two sets of search primitives.
 #include "search/search_backend.h"
 
-#include "eval/eval_reference.h"
 #include "eval/evaluation.h"
+#include "eval/evaluation_reference.h"
 #include "eval/ranking.h"
+#include "eval/ranking_reference.h"
 #include "threats/threat_finder_reference.h"
 
 const SearchBackend FAST_BACKEND = {find_threats, rank_board_cells, rank_complementary_cells,

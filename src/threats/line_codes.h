@@ -21,6 +21,25 @@ constexpr int32_t LINE_BIAS[4] = {25, 25, 6, 6};
 // cells of two bits in little-endian order (the bits of position b are bits b % 8 of byte
 // b / 8), so that any 57 bits of a line are one unaligned 64-bit load.
 constexpr int32_t LINE_BYTES = 16;
+
+// LINE_BIAS and LINE_BYTES, checked: along directions 0 and 1 positions run from -19 to 0,
+// along 2 and 3 from 0 to 19; the stretch from L - 1 cells before a cell to 2L - 2 after it stays
+// within the line's 64 cells, and its 64-bit load within the line's bytes.
+constexpr bool line_stretches_fit() {
+    constexpr int32_t LINE_CELLS = 64;
+    constexpr int32_t LOAD_BYTES = 8;
+    for (int32_t d = 0; d < 4; ++d) {
+        const int32_t lowest = (d < 2 ? 1 - BOARD_CAPACITY : 0) + LINE_BIAS[d];
+        const int32_t highest = (d < 2 ? 0 : BOARD_CAPACITY - 1) + LINE_BIAS[d];
+        const int32_t last_first_bit = 2 * (highest - (LONGEST_PATTERN - 1));
+        if (lowest - (LONGEST_PATTERN - 1) < 0) return false;
+        if (highest + 2 * (LONGEST_PATTERN - 1) >= LINE_CELLS) return false;
+        if (last_first_bit / 8 + LOAD_BYTES > LINE_BYTES) return false;
+    }
+    return true;
+}
+static_assert(line_stretches_fit());
+
 struct SideLines {
     uint8_t bytes[4 * LINES_PER_DIRECTION * LINE_BYTES];
 };

@@ -27,7 +27,7 @@ bool match_pattern(const Board& grid, GridSize size, int32_t kind, int32_t index
                    int32_t start_y, int32_t direction, int32_t side, int32_t lookahead,
                    PatternMatch& match) {
     const char* pattern = THREAT_PATTERNS[kind][index];
-    const int32_t other = side == CELL_OWN ? CELL_OPPONENT : CELL_OWN;
+    const int32_t other = other_side(side);
     match.make_x = match.make_y = -1;
     match.gain_x = match.gain_y = -1;
     match.defence_count = 0;

@@ -10,6 +10,12 @@ constexpr int32_t THREAT_FOUR = 1;
 constexpr int32_t THREAT_KINDS = 2;
 constexpr int32_t PATTERNS_PER_KIND = 5;
 constexpr int32_t PATTERN_LENGTH[THREAT_KINDS] = {7, 5};
+constexpr int32_t LONGEST_PATTERN = PATTERN_LENGTH[THREAT_THREE];
+static_assert(PATTERN_LENGTH[THREAT_FOUR] <= LONGEST_PATTERN);
+
+// Window starts around a cell lie in [1 - L, size + L - 2] in each coordinate; offset by
+// L - 1 they index a grid of this side.
+constexpr int32_t MARK_GRID = BOARD_CAPACITY + 2 * (LONGEST_PATTERN - 1);
 constexpr int32_t MAX_DEFENCE_CELLS = 5;
 
 extern const char* const THREAT_PATTERNS[THREAT_KINDS][PATTERNS_PER_KIND];

@@ -63,9 +63,6 @@ struct ThreatCacheSlot {
     uint64_t journal_seen = 0; // how far the board's write journal has been read
 };
 
-// Window starts lie in [1 - L, size + L - 2]; offset by L - 1 they stay below 20 + 2*7 - 2.
-constexpr int32_t MARK_GRID = 40;
-
 ThreatCacheSlot threat_cache[THREAT_SLOTS];
 // With several changed cells a window can be reached twice; one that matches is taken once,
 // marked with the call's number so that nothing needs clearing between calls.

@@ -14,7 +14,7 @@
 namespace {
 
 // One slot per (side, kind, lookahead): the board at its last call and what that call returned.
-struct ThreatCacheSlot {
+struct ReferenceSlot {
     Board saved_board{};
     ThreatList cached_records;
     // Sizes of the last call: the saved board only means something for the same size.
@@ -22,10 +22,7 @@ struct ThreatCacheSlot {
     int32_t height = 0;
 };
 
-// Window starts lie in [1 - L, size + L - 2]; offset by L - 1 they stay below 20 + 2*7 - 2.
-constexpr int32_t MARK_GRID = 40;
-
-ThreatCacheSlot threat_cache[THREAT_SLOTS];
+ReferenceSlot reference_slots[THREAT_SLOTS];
 // Bit d set: the window at this start in direction d was already matched in this call.
 uint8_t window_marks[MARK_GRID][MARK_GRID];
 // Matches of the visited windows on the live board and on the slot's saved board. Static so
@@ -98,11 +95,11 @@ bool agrees_with_full_scan(const ThreatList& list, int32_t side, int32_t kind, i
 } // namespace
 
 void reset_threat_finder_reference() {
-    for (ThreatCacheSlot& slot : threat_cache) slot = ThreatCacheSlot{};
+    for (ReferenceSlot& slot : reference_slots) slot = ReferenceSlot{};
 }
 
 void find_threats_reference(ThreatList& out_list, int32_t side, int32_t kind, int32_t lookahead) {
-    ThreatCacheSlot& slot = threat_cache[threat_slot(side, kind, lookahead)];
+    ReferenceSlot& slot = reference_slots[threat_slot(side, kind, lookahead)];
     const int32_t len = PATTERN_LENGTH[kind];
     const int32_t width = game.board_width;
     const int32_t height = game.board_height;

@@ -162,7 +162,7 @@ TEST_F(ThreadingWorker, AboutInfoAndBadLinesAreAnsweredWhileBusy) {
         EXPECT_EQ(captured_lines(), all) << c.command;
     }
     EXPECT_EQ(load_relaxed(game.timeout_turn), 1234);
-    store_relaxed(game.timeout_turn, 10000);
+    store_relaxed(game.timeout_turn, DEFAULT_TIMEOUT_TURN);
 }
 
 // A move source that works until it is asked to stop, as a search does.

@@ -59,7 +59,7 @@ class AlphaBeta : public SearchTest {
     Outcome child(int32_t player, int32_t x, int32_t y, int32_t depth, int32_t alpha,
                   int32_t beta) {
         put_stones({{x, y, player}});
-        Outcome result = search(CELL_OWN + CELL_OPPONENT - player, depth, alpha, beta);
+        Outcome result = search(other_side(player), depth, alpha, beta);
         put_stones({{x, y, CELL_EMPTY}});
         return result;
     }
@@ -119,7 +119,7 @@ TEST_F(AlphaBeta, ThreatRulesSettleANodeWithoutAChild) {
 struct ForcedCase {
     const char* name;
     std::vector<Stone> stones;
-    int32_t reply_x, reply_y; // the one cell that answers the opponent's four(s)
+    int32_t cell_x, cell_y; // the one cell that answers the opponent's four(s)
 };
 
 // The forced answer is searched at the node's own depth, and its value comes back mate-stepped.
@@ -140,7 +140,7 @@ TEST_F(AlphaBeta, ForcedReplyKeepsTheDepthAndMateStepsTheValue) {
         put_stones(c.stones);
         for (int32_t depth : {1, 2}) {
             Outcome got = search(OWN, depth);
-            Outcome reply = child(OWN, c.reply_x, c.reply_y, depth, FULL_ALPHA, FULL_BETA);
+            Outcome reply = child(OWN, c.cell_x, c.cell_y, depth, FULL_ALPHA, FULL_BETA);
             EXPECT_EQ(got.value, mate_step(reply.value)) << "depth " << depth;
             EXPECT_EQ(got.nodes, 1 + reply.nodes) << "depth " << depth;
             // At one ply less the reply would be a bare leaf.
@@ -294,11 +294,12 @@ struct TimeCase {
 
 TEST_F(AlphaBeta, TimeUpAfterAChildReturnsZeroAndSetsTheStop) {
     const TimeCase cases[] = {
-        {"budget 9900 reached", 10000, 1000000000, 9900, false, true},
-        {"one ms before the budget", 10000, 1000000000, 9899, false, false},
-        {"time_left / 10 is the smaller budget", 10000, 5000, 500, false, true},
-        {"just under time_left / 10", 10000, 5005, 500, false, false},
-        {"stop requested by the other thread", 10000, 1000000000, 0, true, true},
+        {"budget 9900 reached", DEFAULT_TIMEOUT_TURN, DEFAULT_TIME_LEFT, 9900, false, true},
+        {"one ms before the budget", DEFAULT_TIMEOUT_TURN, DEFAULT_TIME_LEFT, 9899, false, false},
+        {"time_left / 10 is the smaller budget", DEFAULT_TIMEOUT_TURN, 5000, 500, false, true},
+        {"just under time_left / 10", DEFAULT_TIMEOUT_TURN, 5005, 500, false, false},
+        {"stop requested by the other thread", DEFAULT_TIMEOUT_TURN, DEFAULT_TIME_LEFT, 0, true,
+         true},
     };
     put_stones(THREE_QUIET_STONES);
     int32_t untimed = search(OWN, 2).value;

@@ -5,9 +5,10 @@
 #include <random>
 #include <vector>
 
-#include "eval/eval_reference.h"
 #include "eval/evaluation.h"
+#include "eval/evaluation_reference.h"
 #include "eval/ranking.h"
+#include "eval/ranking_reference.h"
 #include "protocol/board_journal.h"
 #include "support/board_setup.h"
 #include "threats/threat_finder.h"

@@ -166,7 +166,7 @@ TEST_F(DecideMove, BudgetFromTheSettings) {
     EXPECT_EQ(time_budget(), 500.0);
     store_relaxed(game.time_left, 5005);
     EXPECT_EQ(time_budget(), 500.5);
-    store_relaxed(game.time_left, 1000000000);
+    store_relaxed(game.time_left, DEFAULT_TIME_LEFT);
     store_relaxed(game.timeout_turn, INT_MIN);
     EXPECT_EQ(time_budget(), -2147483748.0);
 }
@@ -182,15 +182,15 @@ struct TimedCase {
 // first candidate compares it with the budget, the second test 2.5 times it.
 TEST_F(DecideMove, TimeTestsAgainstTheBudget) {
     const TimedCase cases[] = {
-        {"defaults: the budget is reached", 10000, 1000000000, 9900, "T1Aa"},
-        {"defaults: one ms short of it", 10000, 1000000000, 9899, "T2"},
-        {"defaults: 2.5 x 3960 reaches 9900", 10000, 1000000000, 3960, "T2"},
-        {"defaults: 2.5 x 3959 does not", 10000, 1000000000, 3959, ""},
-        {"time_left 5000: the budget is reached", 10000, 5000, 500, "T1Aa"},
-        {"time_left 5000: one ms short of it", 10000, 5000, 499, "T2"},
-        {"time_left 5000: 2.5 x 200 reaches 500", 10000, 5000, 200, "T2"},
-        {"time_left 5000: 2.5 x 199 does not", 10000, 5000, 199, ""},
-        {"timeout_turn 600 gives 500 too", 600, 1000000000, 500, "T1Aa"},
+        {"defaults: the budget is reached", DEFAULT_TIMEOUT_TURN, DEFAULT_TIME_LEFT, 9900, "T1Aa"},
+        {"defaults: one ms short of it", DEFAULT_TIMEOUT_TURN, DEFAULT_TIME_LEFT, 9899, "T2"},
+        {"defaults: 2.5 x 3960 reaches 9900", DEFAULT_TIMEOUT_TURN, DEFAULT_TIME_LEFT, 3960, "T2"},
+        {"defaults: 2.5 x 3959 does not", DEFAULT_TIMEOUT_TURN, DEFAULT_TIME_LEFT, 3959, ""},
+        {"time_left 5000: the budget is reached", DEFAULT_TIMEOUT_TURN, 5000, 500, "T1Aa"},
+        {"time_left 5000: one ms short of it", DEFAULT_TIMEOUT_TURN, 5000, 499, "T2"},
+        {"time_left 5000: 2.5 x 200 reaches 500", DEFAULT_TIMEOUT_TURN, 5000, 200, "T2"},
+        {"time_left 5000: 2.5 x 199 does not", DEFAULT_TIMEOUT_TURN, 5000, 199, ""},
+        {"timeout_turn 600 gives 500 too", 600, DEFAULT_TIME_LEFT, 500, "T1Aa"},
     };
     put(QUIET);
     CandidateList list = root_candidates();
@@ -233,8 +233,9 @@ TEST_F(DecideMove, TimeTestsAgainstTheBudget) {
 TEST_F(DecideMove, BudgetOfZeroOrLessPlaysTheFirstCandidate) {
     struct {
         int32_t timeout_turn, time_left;
-    } settings[] = {{100, 1000000000},     {0, 1000000000}, {-5, 1000000000},
-                    {INT_MIN, 1000000000}, {10000, 0},      {10000, -1}};
+    } settings[] = {{100, DEFAULT_TIME_LEFT},  {0, DEFAULT_TIME_LEFT},
+                    {-5, DEFAULT_TIME_LEFT},   {INT_MIN, DEFAULT_TIME_LEFT},
+                    {DEFAULT_TIMEOUT_TURN, 0}, {DEFAULT_TIMEOUT_TURN, -1}};
     put(QUIET);
     CandidateList list = root_candidates();
     for (const auto& s : settings) {

@@ -66,8 +66,8 @@ class SearchTest : public testing::Test {
 
     static void restore() {
         store_relaxed(game.stop_requested, 0);
-        store_relaxed(game.timeout_turn, 10000);
-        store_relaxed(game.time_left, 1000000000);
+        store_relaxed(game.timeout_turn, DEFAULT_TIMEOUT_TURN);
+        store_relaxed(game.time_left, DEFAULT_TIME_LEFT);
         tick_source = steady_tick;
         output_sink = stdout_sink;
         search_max_depth = 100;

@@ -1,0 +1,102 @@
+// The rankings' view of the board, which the evaluation also reads.
+#include "eval/board_view.h"
+
+#include <cassert>
+
+#include "protocol/board_journal.h"
+
+BoardView board_view;
+
+namespace {
+
+// Moves the view's cell (x, y) to `value`.
+void update_view_cell(const CellWindows& windows, int32_t x, int32_t y, int32_t value) {
+    const int32_t old_value = board_view.saved_board[x][y];
+    board_view.saved_board[x][y] = value;
+    const int32_t occupied = (value != CELL_EMPTY) - (old_value != CELL_EMPTY);
+    board_view.column_stones[x] += occupied;
+    board_view.row_stones[y] += occupied;
+    const int32_t change = CELL_CLASS[value] - CELL_CLASS[old_value];
+    if (change == 0) return; // empty and winline weigh alike in every window
+    for (int32_t i = 0; i < windows.count; ++i) {
+        const int32_t delta = change * windows.power[i];
+        const int32_t before = move_window_code(board_view.window_codes[windows.id[i]], delta,
+                                                board_view.window_total);
+        const int32_t after = before + delta;
+        if (WINDOW_GIVES_NOTHING[before] && WINDOW_GIVES_NOTHING[after]) continue;
+        // A pointer that steps along the window: one addition per cell, no index arithmetic.
+        const ScoreLanes* gain_after = WINDOW_CELL_GAIN[after];
+        const ScoreLanes* gain_before = WINDOW_CELL_GAIN[before];
+        const int32_t step = windows.step[i];
+        ScoreLanes* cell = board_view.cell_scores + windows.start[i];
+        for (int32_t t = 0; t < WINDOW_LENGTH; ++t, cell += step)
+            *cell += gain_after[t] - gain_before[t];
+    }
+}
+
+} // namespace
+
+void board_view_reset(int32_t width, int32_t height) {
+    board_view = BoardView{};
+    board_view.width = width;
+    board_view.height = height;
+    board_view.journal_seen = journal_start_over();
+    const CellWindows* windows = windows_through_cells(width, height);
+    for (int32_t cell = 0; cell < BOARD_CELLS; ++cell)
+        for (int32_t i = 0; i < windows[cell].count; ++i)
+            board_view.cell_scores[cell] += WINDOW_CELL_GAIN[0][windows[cell].place[i]];
+}
+
+void board_view_sync() {
+    // Another size has other windows: count again from an empty board.
+    if (board_view.width != game.board_width || board_view.height != game.board_height)
+        board_view_reset(game.board_width, game.board_height);
+    const CellWindows* windows = windows_through_cells(board_view.width, board_view.height);
+    for_each_written_cell(board_view.journal_seen, [windows](int32_t x, int32_t y) {
+        if (x < board_view.width && y < board_view.height &&
+            game.board[x][y] != board_view.saved_board[x][y])
+            update_view_cell(windows[x * BOARD_CAPACITY + y], x, y, game.board[x][y]);
+    });
+#ifdef OMBRIX_CROSS_CHECKS
+    for (int32_t x = 0; x < board_view.width; ++x)
+        for (int32_t y = 0; y < board_view.height; ++y)
+            assert(board_view.saved_board[x][y] == game.board[x][y]);
+#endif
+}
+
+bool window_total_from_view(int64_t& total) {
+    // A few writes since the view's last sync are looked at; more are left to the evaluation's
+    // own count. At a leaf whose parent ranked its moves they are the earlier siblings put and
+    // taken off (two writes each, nine siblings at most) and this move put on: 19 at most. The
+    // limit leaves room for forced replies on the way.
+    constexpr uint64_t MOST_WRITES = 32;
+    const uint64_t writes = board_journal_count - board_view.journal_seen;
+    if (writes > MOST_WRITES || board_view.width != game.board_width ||
+        board_view.height != game.board_height)
+        return false;
+    // The one cell, if any, where the board differs from the view; read without moving the
+    // view's own journal position.
+    int32_t stone_x = -1, stone_y = -1;
+    bool several = false;
+    uint64_t seen = board_view.journal_seen;
+    for_each_written_cell(seen, [&](int32_t x, int32_t y) {
+        if (x >= board_view.width || y >= board_view.height ||
+            game.board[x][y] == board_view.saved_board[x][y])
+            return; // off the board, or back as the view has it
+        several = several || (stone_x >= 0 && (x != stone_x || y != stone_y));
+        stone_x = x;
+        stone_y = y;
+    });
+    if (several) return false;
+    total = board_view.window_total;
+    if (stone_x < 0) return true;
+    // A stone taken off has no cell score in the board_view.
+    if (board_view.saved_board[stone_x][stone_y] != CELL_EMPTY) return false;
+    // What the stone adds to the windows through the cell is its cell score. A window's value
+    // for the opponent is the negated value for CELL_OWN (same weights), hence the minus.
+    const ScoreLanes& scores = board_view.cell_scores[stone_x * BOARD_CAPACITY + stone_y];
+    const int32_t value = game.board[stone_x][stone_y];
+    if (value == CELL_OWN) total += scores[score_kind(CELL_OWN, false)];
+    if (value == CELL_OPPONENT) total -= scores[score_kind(CELL_OPPONENT, false)];
+    return true; // a winline cell counts as empty in every window
+}

@@ -1,0 +1,53 @@
+// The rankings' view of the board: a copy of the board kept up to date from the write
+// journal, with every window's code, every cell's scores and the evaluation's total. The
+// rankings read the cell scores; the evaluation reads the total at the leaves, so the two
+// keep window codes and totals the same way, through move_window_code.
+#pragma once
+
+#include <cstdint>
+
+#include "eval/window_codes.h"
+#include "protocol/game_state.h"
+
+// Worker thread only. For each cell and each (side, weight table) it keeps the score that a
+// stone of that side would get there, as the sum of what the stone adds to each window
+// through the cell; a write changes only the windows through the written cell, so only the
+// cells of those windows have their scores adjusted.
+struct BoardView {
+    Board saved_board{};
+    ScoreLanes cell_scores[BOARD_CELLS]{};
+    int16_t window_codes[WINDOW_IDS]{}; // code of every window that fits the board
+    // The evaluation's sum: every window's value for CELL_OWN (with COUNT_WEIGHTS).
+    int64_t window_total = 0;
+    // Non-empty cells per column and per row, for the bounding box of the stones.
+    int32_t column_stones[BOARD_CAPACITY]{};
+    int32_t row_stones[BOARD_CAPACITY]{};
+    int32_t width = 0;
+    int32_t height = 0;
+    uint64_t journal_seen = 0;
+};
+
+extern BoardView board_view;
+
+// Moves one window's code by `delta` (a cell's class change times the power of its place) and
+// `total` by what the window's value for CELL_OWN changes; returns the code before.
+inline int32_t move_window_code(int16_t& code, int32_t delta, int64_t& total) {
+    const int32_t before = code;
+    const int32_t after = before + delta;
+    code = static_cast<int16_t>(after);
+    total += WINDOW_VALUE_OWN[after] - WINDOW_VALUE_OWN[before];
+    return before;
+}
+
+// An empty board of the given size: every cell scores what a stone adds to the empty windows
+// through it, every cell still to be read.
+void board_view_reset(int32_t width, int32_t height);
+
+// Brings the view up to the live board.
+void board_view_sync();
+
+// The sum of every window's value for CELL_OWN on the live board (the evaluation's total),
+// read off the view when the board differs from it by at most one stone put on a cell the view
+// holds empty, after a few writes: the usual case at a leaf of the search, whose parent ranked
+// its moves. False, and `total` untouched, otherwise.
+bool window_total_from_view(int64_t& total);
