@@ -1,5 +1,6 @@
-"""What the match scripts share: a brain process spoken to over the manager protocol, the check
-for five in a row, reading a move, and where the repository and its release brain are.
+"""What the match scripts share: a brain process spoken to over the manager protocol, the start
+of a game and the BOARD hand-over, the check for five in a row, reading a move, the --brain
+option, and where the repository and its release brain are.
 
 The scripts import it after putting their own folder on sys.path, so that they run from any
 folder.
@@ -25,6 +26,13 @@ DIRECTIONS = ((1, 0), (0, 1), (1, 1), (1, -1))
 
 class Fault(Exception):
     """A brain broke the protocol; the game is lost by that brain."""
+
+
+def add_brain_option(parser):
+    """The --brain option of the scripts that start their brains from one command."""
+    parser.add_argument("--brain", default=DEFAULT_BRAIN_COMMAND, metavar="COMMAND",
+                        help="command that starts the brain, quoted as one argument (default: "
+                             "build/release/pbrain-ombrix of this repository)")
 
 
 def require_program(command):
@@ -140,3 +148,21 @@ def read_move(brain, board, deadline, verbose=False):
     if not (0 <= x < len(board[0]) and 0 <= y < len(board)) or board[y][x]:
         raise Fault(f"{brain.name} played the illegal move {x},{y}")
     return x, y
+
+
+def start_game(brain, size, timeout_turn, answer_timeout=10, verbose=False):
+    """Starts a game as a manager does: START, its OK, and INFO timeout_turn."""
+    brain.send(f"START {size}")
+    line = brain.reply(time.monotonic() + answer_timeout, verbose)
+    if line != "OK":
+        raise Fault(f"{brain.name} answered {line!r} to START {size}")
+    brain.send(f"INFO timeout_turn {timeout_turn}")
+
+
+def send_board(brain, stones, side):
+    """Sends BOARD and one line per stone, (x, y, player) with player 0 or 1, as seen by `side`
+    (1 its own stone, 2 the other's). The caller sends DONE, the move request, itself, so that
+    it can time the answer."""
+    brain.send("BOARD")
+    for x, y, player in stones:
+        brain.send(f"{x},{y},{1 if player == side else 2}")
