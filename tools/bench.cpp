@@ -1,13 +1,15 @@
 // Fixed-depth benchmark: runs the move decision over fixed positions, counting nodes and time.
 //
-//   ombrix-bench [DEPTH [FILE]]
+//   ombrix-bench [--no-memo] [DEPTH [FILE]]
 //
 // ombrix-bench-reference is the same tool on the straightforward threat finder, rankings and
 // evaluation: the baseline that the fast forms are measured against.
 // FILE holds one position a line, "W H x,y,c x,y,c ..." (c: 1 own, 2 opponent, 3 winline);
 // blank lines and lines starting with '#' are skipped. Without FILE the positions of
 // tools/bench-positions.txt, compiled in, are used. The caches of the threat finder and the
-// evaluation carry over from one position to the next, as in a game.
+// evaluation, and the memo of searched positions, carry over from one position to the next, as
+// in a game. --no-memo searches without the memo: the straightforward tree, whose node counts
+// are the ones recorded in the conformance data.
 #include <cerrno>
 #include <chrono>
 #include <cinttypes>
@@ -23,6 +25,7 @@
 #include "protocol/output.h"
 #include "search/decide_move.h"
 #include "search/engine_tables.h"
+#include "search/memo.h"
 #include "search/search_backend.h"
 #include "search/search_clock.h"
 
@@ -32,7 +35,7 @@ extern const char BENCH_POSITIONS[];
 namespace {
 
 constexpr int32_t DEFAULT_DEPTH = 8;
-constexpr const char* USAGE = "usage: ombrix-bench [DEPTH [FILE]]\n";
+constexpr const char* USAGE = "usage: ombrix-bench [--no-memo] [DEPTH [FILE]]\n";
 
 std::string last_message; // the decision's last MESSAGE line, without its prefix
 
@@ -96,14 +99,22 @@ bool read_positions(const char* path, std::string& text) {
 } // namespace
 
 int main(int argc, char** argv) {
+    bool memo = MEMO_BUILT;
+    if (argc > 1 && std::strcmp(argv[1], "--no-memo") == 0) {
+        memo = false;
+        --argc;
+        ++argv;
+    }
     if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::printf("%s\n"
                     "Runs the move decision to DEPTH (default %d) on each position of FILE\n"
                     "(default: the positions of tools/bench-positions.txt, compiled in; one\n"
                     "position a line: W H x,y,c ..., c = 1 own, 2 opponent, 3 winline) and\n"
                     "prints per position: move, score, nodes, last message; then total_nodes,\n"
-                    "time_ms and nps.\n",
-                    USAGE, DEFAULT_DEPTH);
+                    "time_ms and nps. --no-memo searches without the memo of searched\n"
+                    "positions (the straightforward tree: same moves, scores and endings, more\n"
+                    "nodes)%s.\n",
+                    USAGE, DEFAULT_DEPTH, MEMO_BUILT ? "" : "; this build has no memo");
         return 0;
     }
     if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
@@ -125,6 +136,7 @@ int main(int argc, char** argv) {
     search_backend = REFERENCE_BACKEND; // the straightforward forms, for comparison
 #endif
     search_max_depth = depth;
+    search_memo_enabled = memo;
 
     uint64_t total_nodes = 0;
     auto start = std::chrono::steady_clock::now();

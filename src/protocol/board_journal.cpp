@@ -3,6 +3,7 @@
 
 uint16_t board_journal[BOARD_JOURNAL_SIZE];
 uint64_t board_journal_count = 0;
+uint64_t board_hash = 0;
 
 void clear_board() {
     for (int32_t x = 0; x < BOARD_CAPACITY; ++x)

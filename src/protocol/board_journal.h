@@ -3,6 +3,7 @@
 // cells written since they last looked.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "protocol/game_state.h"
@@ -15,8 +16,32 @@ constexpr int32_t JOURNAL_X_STEP = 32;       // a power of two above BOARD_CAPAC
 extern uint16_t board_journal[BOARD_JOURNAL_SIZE];
 extern uint64_t board_journal_count;
 
+// The position's hash: the xor over the cells of one fixed random number per cell and value (0
+// for an empty cell), kept by set_cell, so that the search's memo finds a position again
+// whatever order its stones came in. Same threads and ordering as the board itself.
+extern uint64_t board_hash;
+
+// The random numbers, by cell x * 20 + y and value, made once by a fixed generator (splitmix64).
+using CellHashKeys = std::array<std::array<uint64_t, 4>, BOARD_CELLS>;
+constexpr CellHashKeys CELL_HASH_KEYS = [] {
+    CellHashKeys keys{};
+    uint64_t state = 0x4f6d627269782121; // any fixed seed
+    for (auto& cell : keys) {
+        for (int32_t value = 1; value < 4; ++value) {
+            state += 0x9e3779b97f4a7c15;
+            uint64_t z = state;
+            z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
+            z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
+            cell[value] = z ^ (z >> 31);
+        }
+    }
+    return keys;
+}();
+
 // Writes one cell and journals the write.
 inline void set_cell(int32_t x, int32_t y, int32_t value) {
+    const auto& keys = CELL_HASH_KEYS[x * BOARD_CAPACITY + y];
+    board_hash ^= keys[game.board_storage[x][y] & 3] ^ keys[value & 3];
     game.board_storage[x][y] = value;
     board_journal[board_journal_count++ & (BOARD_JOURNAL_SIZE - 1)] =
         static_cast<uint16_t>(x * JOURNAL_X_STEP + y);

@@ -2,12 +2,14 @@
 #include "search/alpha_beta.h"
 
 #include <algorithm>
+#include <cassert>
 #include <vector>
 
 #include "eval/evaluation.h"
 #include "eval/score.h"
 #include "protocol/board_journal.h"
 #include "protocol/game_state.h"
+#include "search/memo.h"
 #include "search/search_backend.h"
 #include "search/search_clock.h"
 #include "threats/threat_finder.h"
@@ -130,9 +132,10 @@ ThreatVerdict apply_threat_rules(int32_t player, int32_t margin, CandidateList& 
     return {ThreatRule::CANDIDATES, -1, -1, false};
 }
 
-int32_t alpha_beta(int32_t player, int32_t depth, int32_t alpha, int32_t beta) {
-    search_node_count++;
-    if (depth <= 0) return search_backend.evaluate_position(player);
+namespace {
+
+// An interior node (depth > 0), searched in full: the threat rules, then the candidates.
+int32_t search_node(int32_t player, int32_t depth, int32_t alpha, int32_t beta) {
     int32_t opponent = other_side(player);
 
     CandidateList candidates;
@@ -178,4 +181,42 @@ int32_t alpha_beta(int32_t player, int32_t depth, int32_t alpha, int32_t beta) {
         if (child_depth < 0) return best;
     }
     return best;
+}
+
+#ifdef OMBRIX_CROSS_CHECKS
+// Set while a memo hit is checked: the check searches the node as if there were no memo.
+bool memo_checking = false;
+
+// A stored value must be what searching the node gives now. The check's nodes are not counted,
+// and a check cut by the time proves nothing.
+void check_memo_hit(int32_t player, int32_t depth, int32_t alpha, int32_t beta, int32_t stored) {
+    const uint32_t nodes = search_node_count;
+    memo_checking = true;
+    const int32_t searched = search_node(player, depth, alpha, beta);
+    memo_checking = false;
+    search_node_count = nodes;
+    assert(searched == stored || load_relaxed(game.stop_requested) != 0);
+}
+#endif
+
+} // namespace
+
+int32_t alpha_beta(int32_t player, int32_t depth, int32_t alpha, int32_t beta) {
+    search_node_count++;
+    if (depth <= 0) return search_backend.evaluate_position(player);
+#ifdef OMBRIX_CROSS_CHECKS
+    if (memo_checking) return search_node(player, depth, alpha, beta);
+#endif
+    if (!MEMO_BUILT || !search_memo_enabled) return search_node(player, depth, alpha, beta);
+    int32_t stored;
+    if (memo_probe(player, depth, alpha, beta, stored)) {
+#ifdef OMBRIX_CROSS_CHECKS
+        check_memo_hit(player, depth, alpha, beta, stored);
+#endif
+        return stored;
+    }
+    const int32_t value = search_node(player, depth, alpha, beta);
+    // A node cut by the time or a stop returned a value that means nothing.
+    if (load_relaxed(game.stop_requested) == 0) memo_store(player, depth, alpha, beta, value);
+    return value;
 }

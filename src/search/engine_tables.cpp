@@ -4,6 +4,7 @@
 #include "eval/evaluation.h"
 #include "eval/ranking.h"
 #include "eval/window_codes.h"
+#include "search/memo.h"
 #include "threats/threat_finder.h"
 #include "threats/threat_tables.h"
 
@@ -16,4 +17,5 @@ void reset_engine_caches() {
     reset_threat_finder();
     reset_evaluation();
     reset_rankings();
+    reset_memo();
 }

@@ -7,6 +7,7 @@
 void init_engine_tables();
 
 // Puts every incremental cache (the threat finder's slots, the evaluation, the rankings' view
-// of the board) back in the state of a fresh process, so that what a search does next depends
-// only on the board. The brain never needs it; tests and fuzz targets call it between cases.
+// of the board, the search's memo) back in the state of a fresh process, so that what a search does
+// next depends only on the board. The brain never needs it; tests and fuzz targets call it between
+// cases.
 void reset_engine_caches();

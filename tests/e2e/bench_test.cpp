@@ -103,7 +103,8 @@ TEST_P(E2eBenchConformance, ReproducesTheRecordedNodeCounts) {
     std::string expected_total = expected.back();
     expected.pop_back();
 
-    BenchRun run = run_bench({depth, (dir / "bench-positions.txt").string()});
+    // The recorded node counts are those of the straightforward tree.
+    BenchRun run = run_bench({"--no-memo", depth, (dir / "bench-positions.txt").string()});
     ASSERT_EQ(run.status, 0);
     ASSERT_EQ(run.positions.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
@@ -139,10 +140,44 @@ TEST(E2eBench, DefaultRunIsTheShippedFileEveryTime) {
     EXPECT_EQ(first.total_nodes, from_file.total_nodes);
 }
 
+// A position line without its node count: "x,y score last-message".
+std::string without_nodes(const std::string& line) {
+    std::istringstream in(line);
+    std::string move, score, nodes;
+    in >> move >> score >> nodes;
+    std::string rest;
+    std::getline(in, rest);
+    return move + " " + score + rest;
+}
+
+// The memo changes the work, never the decision: the same move, score and ending for every
+// position of both files, with fewer nodes in all.
+TEST(E2eBench, MemoDecidesAsTheStraightforwardTree) {
+    if (CROSS_CHECKED_ENGINE) GTEST_SKIP() << "too slow with cross-checks";
+#ifdef OMBRIX_NO_MEMO
+    GTEST_SKIP() << "built without the memo";
+#endif
+    fs::path files[] = {fs::path(OMBRIX_DATA_DIR) / ".." / ".." / "tools" / "bench-positions.txt",
+                        fs::path(OMBRIX_DATA_DIR) / "conformance" / "bench-positions.txt"};
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.string());
+        BenchRun plain = run_bench({"--no-memo", "8", file.string()});
+        BenchRun memo = run_bench({"8", file.string()});
+        ASSERT_EQ(plain.status, 0);
+        ASSERT_EQ(memo.status, 0);
+        ASSERT_EQ(memo.positions.size(), plain.positions.size());
+        for (size_t i = 0; i < plain.positions.size(); ++i)
+            EXPECT_EQ(without_nodes(memo.positions[i]), without_nodes(plain.positions[i]))
+                << "position " << i + 1;
+        EXPECT_LT(std::stoull(memo.total_nodes.substr(12)),
+                  std::stoull(plain.total_nodes.substr(12)));
+    }
+}
+
 // Arguments it cannot use: one line on what is wrong (the system's reason after the file's
 // name, in its own words), status 2, no position run.
 TEST(E2eBench, BadArgumentsSayWhatIsWrong) {
-    const std::string usage = "usage: ombrix-bench [DEPTH [FILE]]";
+    const std::string usage = "usage: ombrix-bench [--no-memo] [DEPTH [FILE]]";
     struct {
         std::vector<std::string> args;
         std::string line_start;

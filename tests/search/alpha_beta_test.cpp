@@ -24,9 +24,6 @@ constexpr int32_t FULL_BETA = -SCORE_NO_MOVE;
 constexpr int32_t STOP_SCORES[10] = {2000000, 2000000, 2000000, 900000,  900000,
                                      600,     0,       -200,    -900000, -900000};
 
-// Three stones in the middle and no threat: every node searches its candidates.
-const std::vector<Stone> THREE_QUIET_STONES = {{9, 9, OWN}, {10, 10, OPP}, {9, 10, OPP}};
-
 struct Outcome {
     int32_t value;
     uint32_t nodes;

@@ -12,6 +12,7 @@
 #include "protocol/output.h"
 #include "search/decide_move.h"
 #include "search/engine_tables.h"
+#include "search/memo.h"
 #include "search/search_clock.h"
 #include "support/board_setup.h"
 
@@ -71,6 +72,7 @@ class SearchTest : public testing::Test {
         tick_source = steady_tick;
         output_sink = stdout_sink;
         search_max_depth = 100;
+        search_memo_enabled = MEMO_BUILT;
         search_node_count = 0;
         arm_clock();
         lines.clear();

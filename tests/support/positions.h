@@ -31,6 +31,13 @@ inline const std::vector<Stone> FOURS_OF_BOTH = {
     {5, 10, CELL_OWN}, {6, 10, CELL_OWN}, {7, 10, CELL_OWN}, {8, 10, CELL_OWN},
     {3, 0, CELL_OPPONENT}, {3, 1, CELL_OPPONENT}, {3, 2, CELL_OPPONENT}, {3, 3, CELL_OPPONENT}};
 
+// Three stones in the middle and no threat: every node searches its candidates.
+//        x 9 10
+//   y  9   X .
+//     10   O O
+inline const std::vector<Stone> THREE_QUIET_STONES = {
+    {9, 9, CELL_OWN}, {10, 10, CELL_OPPONENT}, {9, 10, CELL_OPPONENT}};
+
 // The opponent's open four on row 10: two cells complete it, one stone cannot block both.
 //        x 4 5 6 7 8 9
 //   y 10   . O O O O .

@@ -1,0 +1,27 @@
+// The memo of searched positions: the value of every completed interior node, found again when
+// the same position comes back with the same side to move, depth and window.
+#pragma once
+
+#include <cstdint>
+
+// Whether the search uses the memo: on unless the build leaves it out (OMBRIX_MEMO=OFF);
+// ombrix-bench --no-memo and the node-exact tests turn it off. Worker thread only.
+#ifdef OMBRIX_NO_MEMO
+constexpr bool MEMO_BUILT = false;
+#else
+constexpr bool MEMO_BUILT = true;
+#endif
+extern bool search_memo_enabled;
+
+// log2 of the number of entries: a table of 2^18 entries of 24 bytes (6 MB), allocated once.
+constexpr int32_t MEMO_BITS = 18;
+
+// The value stored for the live board (its hash and size) with `side` to move, `depth` plies
+// left and the window (alpha, beta), if any.
+bool memo_probe(int32_t side, int32_t depth, int32_t alpha, int32_t beta, int32_t& value);
+
+// Stores a completed node's value; always replaces what its entry held.
+void memo_store(int32_t side, int32_t depth, int32_t alpha, int32_t beta, int32_t value);
+
+// Empties the table, as in a fresh process.
+void reset_memo();
