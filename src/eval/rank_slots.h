@@ -12,16 +12,20 @@
 // so every scored cell finds a place while a slot is free.
 constexpr int32_t RANK_SLOT_START = SCORE_NO_MOVE;
 
+// One ranked cell: its score and place, eight bytes, so that moving a slot is one move.
+struct RankSlot {
+    int32_t score;
+    int16_t x, y;
+};
+
 // One ranking's slots, best first. Worker thread only; each ranking has its own instance.
 template <int32_t Capacity> struct RankSlots {
-    int32_t rank_scores[Capacity];
-    int32_t cell_x[Capacity];
-    int32_t cell_y[Capacity];
+    RankSlot slot[Capacity];
     int32_t filled;
 };
 
 template <int32_t Capacity> inline void rank_reset(RankSlots<Capacity>& slots) {
-    std::fill(slots.rank_scores, slots.rank_scores + Capacity, RANK_SLOT_START);
+    for (RankSlot& s : slots.slot) s.score = RANK_SLOT_START;
     slots.filled = 0;
 }
 
@@ -30,24 +34,20 @@ template <int32_t Capacity> inline void rank_reset(RankSlots<Capacity>& slots) {
 // moves up past every worse slot, as neighbour exchanges from the last slot would move it.
 template <int32_t Capacity>
 inline void rank_offer(RankSlots<Capacity>& slots, int32_t x, int32_t y, int32_t score) {
-    if (score <= slots.rank_scores[Capacity - 1]) return;
+    if (score <= slots.slot[Capacity - 1].score) return;
     if (slots.filled < Capacity) ++slots.filled;
     int32_t i = Capacity - 1;
-    for (; i > 0 && slots.rank_scores[i - 1] < score; --i) {
-        slots.rank_scores[i] = slots.rank_scores[i - 1];
-        slots.cell_x[i] = slots.cell_x[i - 1];
-        slots.cell_y[i] = slots.cell_y[i - 1];
-    }
-    slots.rank_scores[i] = score;
-    slots.cell_x[i] = x;
-    slots.cell_y[i] = y;
+    for (; i > 0 && slots.slot[i - 1].score < score; --i) slots.slot[i] = slots.slot[i - 1];
+    slots.slot[i] = {score, static_cast<int16_t>(x), static_cast<int16_t>(y)};
 }
 
 // Copies the filled entries out; the caller's arrays past the count stay as they were.
 template <int32_t Capacity>
 inline int32_t rank_write(const RankSlots<Capacity>& slots, int32_t* out_x, int32_t* out_y) {
-    std::copy(slots.cell_x, slots.cell_x + slots.filled, out_x);
-    std::copy(slots.cell_y, slots.cell_y + slots.filled, out_y);
+    for (int32_t i = 0; i < slots.filled; ++i) {
+        out_x[i] = slots.slot[i].x;
+        out_y[i] = slots.slot[i].y;
+    }
     return slots.filled;
 }
 

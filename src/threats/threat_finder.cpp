@@ -112,14 +112,16 @@ void append_matches(uint32_t entry, int32_t kind, int32_t lookahead, int32_t d, 
 // 1 - L to L - 1 steps along each direction. `marked`: other changed cells may reach the
 // same windows, so each is visited once per call. The window length is a template argument
 // so that the scan's shifts and masks are constants.
-template <int32_t Kind>
+template <int32_t Kind, bool HardwareCount>
 void visit_windows_around(const ThreatCacheSlot& slot, int32_t x, int32_t y, int32_t side,
                           int32_t lookahead, bool marked) {
     constexpr int32_t length = PATTERN_LENGTH[Kind];
     constexpr uint32_t mask = (1u << (2 * length)) - 1;
     // The windows from 1 - L to L - 1 steps span 3L - 2 cells: 38 bits, one 64-bit word.
     constexpr uint64_t span = (uint64_t{1} << (2 * (3 * length - 2))) - 1;
+    constexpr uint32_t pair_mask = (1u << (2 * (length + 1))) - 1;
     const uint8_t* matches = THREAT_MATCHES[Kind][lookahead];
+    const uint8_t* pairs = THREAT_PAIR_MATCHES[Kind][lookahead];
     const int32_t fewest = MIN_OWN_STONES[Kind][lookahead];
     const int32_t cell = x * BOARD_CAPACITY + y;
     const SideLines& live_lines = live.lines[side - 1];
@@ -129,16 +131,18 @@ void visit_windows_around(const ThreatCacheSlot& slot, int32_t x, int32_t y, int
         const uint64_t saved_run = read_span(slot.saved_lines, start) & span;
         // Too few of the side's stones along the whole stretch on either board (counted
         // together, which can only let more stretches through): no window of it can match.
-        if (count_even_bits(own_stone_bits(live_run) | own_stone_bits(saved_run)) < fewest)
-            continue;
+        const uint64_t stones = own_stone_bits(live_run) | own_stone_bits(saved_run);
+        if (count_even_bits<HardwareCount>(stones) < fewest) continue;
         // Which windows match on either board, one bit each: a window without a match on
-        // either board adds nothing, however often visited. No branch per window.
+        // either board adds nothing, however often visited. Two windows a lookup, no branch
+        // per window; the last lookup's second window lies past the stretch and is dropped.
         uint32_t hits = 0;
-        for (int32_t n = 0; n < 2 * length - 1; ++n) {
-            const uint32_t live_code = static_cast<uint32_t>(live_run >> (2 * n)) & mask;
-            const uint32_t saved_code = static_cast<uint32_t>(saved_run >> (2 * n)) & mask;
-            hits |= static_cast<uint32_t>((matches[live_code] | matches[saved_code]) != 0) << n;
+        for (int32_t n = 0; n < 2 * length - 1; n += 2) {
+            const uint32_t live_code = static_cast<uint32_t>(live_run >> (2 * n)) & pair_mask;
+            const uint32_t saved_code = static_cast<uint32_t>(saved_run >> (2 * n)) & pair_mask;
+            hits |= static_cast<uint32_t>(pairs[live_code] | pairs[saved_code]) << n;
         }
+        hits &= (1u << (2 * length - 1)) - 1;
         const int32_t dx = DIRECTION_DX[d], dy = DIRECTION_DY[d];
         for (; hits != 0; hits &= hits - 1) {
             const int32_t n = std::countr_zero(hits);
@@ -158,6 +162,35 @@ void visit_windows_around(const ThreatCacheSlot& slot, int32_t x, int32_t y, int
         }
     }
 }
+
+// 3. Only windows near a changed cell can have gained or lost a match; each is matched once on
+// both boards: the old match cancels the cached record, the new one replaces it.
+template <bool HardwareCount>
+void visit_changed_cells(const ThreatCacheSlot& slot, int32_t changed_count, int32_t side,
+                         int32_t kind, int32_t lookahead) {
+    const bool marked = changed_count > 1;
+    for (int32_t i = 0; i < changed_count; ++i) {
+        const int32_t x = changed_cells[i] / BOARD_CAPACITY, y = changed_cells[i] % BOARD_CAPACITY;
+        if (kind == THREAT_THREE)
+            visit_windows_around<THREAT_THREE, HardwareCount>(slot, x, y, side, lookahead, marked);
+        else
+            visit_windows_around<THREAT_FOUR, HardwareCount>(slot, x, y, side, lookahead, marked);
+    }
+}
+
+#if defined(__x86_64__) && !defined(__POPCNT__) && defined(__GNUC__)
+// The plain x86-64 build runs on every x86-64, and counts stones with the population count
+// instruction where the processor has one (nearly all do): the same scan compiled for it.
+__attribute__((target("popcnt"), flatten)) void
+visit_changed_cells_popcnt(const ThreatCacheSlot& slot, int32_t changed_count, int32_t side,
+                           int32_t kind, int32_t lookahead) {
+    visit_changed_cells<true>(slot, changed_count, side, kind, lookahead);
+}
+const bool CPU_HAS_POPCNT = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("popcnt") != 0;
+}();
+#endif
 
 bool id_in_list(const ThreatList& list, int32_t id) {
     for (const ThreatRecord& r : list)
@@ -254,15 +287,14 @@ void find_threats(ThreatList& out_list, int32_t side, int32_t kind, int32_t look
     start_call(slot, width, height);
     const int32_t changed_count = collect_changed_cells(slot, width, height);
 
-    // 3. Only windows near a changed cell can have gained or lost a match; each is matched
-    // once on both boards: the old match cancels the cached record, the new one replaces it.
-    for (int32_t i = 0; i < changed_count; ++i) {
-        const int32_t x = changed_cells[i] / BOARD_CAPACITY, y = changed_cells[i] % BOARD_CAPACITY;
-        if (kind == THREAT_THREE)
-            visit_windows_around<THREAT_THREE>(slot, x, y, side, lookahead, changed_count > 1);
-        else
-            visit_windows_around<THREAT_FOUR>(slot, x, y, side, lookahead, changed_count > 1);
-    }
+#if defined(__x86_64__) && !defined(__POPCNT__) && defined(__GNUC__)
+    if (CPU_HAS_POPCNT)
+        visit_changed_cells_popcnt(slot, changed_count, side, kind, lookahead);
+    else
+        visit_changed_cells<false>(slot, changed_count, side, kind, lookahead);
+#else
+    visit_changed_cells<false>(slot, changed_count, side, kind, lookahead);
+#endif
 
     // The slot's lines now stand for the live board.
     const uint32_t* classes = LINE_CLASS[side - 1];

@@ -8,6 +8,7 @@
 
 const uint32_t* THREAT_TABLE[THREAT_KINDS][2];
 const uint8_t* THREAT_MATCHES[THREAT_KINDS][2];
+const uint8_t* THREAT_PAIR_MATCHES[THREAT_KINDS][2];
 PatternShape PATTERN_SHAPES[THREAT_KINDS][PATTERNS_PER_KIND];
 int32_t MIN_OWN_STONES[THREAT_KINDS][2];
 
@@ -15,6 +16,7 @@ namespace {
 
 std::vector<uint32_t> table_storage[THREAT_KINDS][2];
 std::vector<uint8_t> match_storage[THREAT_KINDS][2];
+std::vector<uint8_t> pair_storage[THREAT_KINDS][2];
 
 // Cell values that stand for each class when the side is CELL_OWN.
 constexpr int32_t CLASS_VALUE[4] = {CELL_EMPTY, CELL_OWN, CELL_OPPONENT, CELL_WINLINE};
@@ -54,6 +56,12 @@ void init_threat_tables() {
             }
             THREAT_TABLE[kind][lookahead] = table.data();
             THREAT_MATCHES[kind][lookahead] = matches.data();
+            std::vector<uint8_t>& pairs = pair_storage[kind][lookahead];
+            pairs.assign(size_t{codes} * 4, 0);
+            for (uint32_t code = 0; code < codes * 4; ++code)
+                pairs[code] = static_cast<uint8_t>((matches[code & (codes - 1)] != 0) |
+                                                   (matches[code >> 2] != 0) << 1);
+            THREAT_PAIR_MATCHES[kind][lookahead] = pairs.data();
             MIN_OWN_STONES[kind][lookahead] = fewest;
         }
         // Gain and defence cells sit at fixed places of each pattern.

@@ -32,6 +32,10 @@ extern const uint32_t* THREAT_TABLE[THREAT_KINDS][2];
 // The same tables with only the match bits (entry_mask), a quarter of the size: the scan over
 // the windows reads these and looks at the full entry only for the few windows that match.
 extern const uint8_t* THREAT_MATCHES[THREAT_KINDS][2];
+// Two neighbouring windows at once: THREAT_PAIR_MATCHES[kind][lookahead] has 4^(L + 1) entries,
+// by the code of L + 1 cells; bit 0 is set when the window of its first L cells matches, bit 1
+// when the window of its last L cells does. The scan reads half as many entries.
+extern const uint8_t* THREAT_PAIR_MATCHES[THREAT_KINDS][2];
 
 // The fewest stones of the side that any window matching a pattern of THREAT_TABLE[kind]
 // [lookahead] holds: a stretch of line with fewer cannot hold a match.
@@ -44,9 +48,16 @@ inline uint64_t own_stone_bits(uint64_t code) {
 }
 
 // Number of set bits in a word whose bits stand only at even places (as own_stone_bits
-// gives), counted without branches and without a population count instruction (the release
-// build runs on any x86-64): summed in pairs, then per byte, then the bytes by a multiplication.
-inline int32_t count_even_bits(uint64_t bits) {
+// gives). With `Hardware`, or where every target has one (WebAssembly, or a build for x86-64
+// with POPCNT), one population count instruction; otherwise, for any x86-64, counted without
+// branches: summed in pairs, then per byte, then the bytes by a multiplication.
+template <bool Hardware = false> inline int32_t count_even_bits(uint64_t bits) {
+#if defined(__wasm__) || defined(__POPCNT__)
+    constexpr bool hardware = true;
+#else
+    constexpr bool hardware = Hardware;
+#endif
+    if constexpr (hardware) return __builtin_popcountll(bits);
     bits = (bits & 0x3333333333333333ull) + ((bits >> 2) & 0x3333333333333333ull);
     bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Full;
     return static_cast<int32_t>((bits * 0x0101010101010101ull) >> 56);
