@@ -110,7 +110,8 @@ for (const depth of [6, 8]) {
     test(`benchmark at depth ${depth} on the conformance positions`, () => {
         const printed = execFileSync(
             "node",
-            [path.join(WASM_DIR, "ombrix-bench.js"), String(depth), path.join(DATA, "bench-positions.txt")],
+            // The recorded node counts are those of the search without the memo.
+            [path.join(WASM_DIR, "ombrix-bench.js"), "--no-memo", String(depth), path.join(DATA, "bench-positions.txt")],
             { encoding: "utf8" },
         );
         const expected = readFileSync(path.join(DATA, `bench-expected-depth${depth}.txt`), "utf8");
