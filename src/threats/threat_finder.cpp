@@ -72,8 +72,12 @@ uint32_t call_number = 0;
 // that, once their capacity has grown, a call allocates nothing.
 ThreatList new_list;
 ThreatList old_list;
-// The changed cells of the current call, as cell numbers x * 20 + y.
-int32_t changed_cells[BOARD_CELLS];
+// The changed cells of the current call: cell number x * 20 + y, and x and y themselves.
+struct ChangedCell {
+    int16_t cell;
+    int8_t x, y;
+};
+ChangedCell changed_cells[BOARD_CELLS];
 // The journal stretch and board size those cells were found for. Slots last called at the same
 // point saved the same board, so the node's other slots, called before the next write, take the
 // list as it is instead of walking the journal again.
@@ -170,7 +174,7 @@ void visit_changed_cells(const ThreatCacheSlot& slot, int32_t changed_count, int
                          int32_t kind, int32_t lookahead) {
     const bool marked = changed_count > 1;
     for (int32_t i = 0; i < changed_count; ++i) {
-        const int32_t x = changed_cells[i] / BOARD_CAPACITY, y = changed_cells[i] % BOARD_CAPACITY;
+        const int32_t x = changed_cells[i].x, y = changed_cells[i].y;
         if (kind == THREAT_THREE)
             visit_windows_around<THREAT_THREE, HardwareCount>(slot, x, y, side, lookahead, marked);
         else
@@ -232,9 +236,8 @@ int32_t collect_changed_cells(ThreatCacheSlot& slot, int32_t width, int32_t heig
     if (from == changed_key.from && now == changed_key.to && width == changed_key.width &&
         height == changed_key.height) {
         for (int32_t i = 0; i < changed_key.count; ++i) {
-            const int32_t cell = changed_cells[i];
-            slot.saved_cells[cell] =
-                static_cast<int8_t>(game.board[cell / BOARD_CAPACITY][cell % BOARD_CAPACITY]);
+            const ChangedCell& c = changed_cells[i];
+            slot.saved_cells[c.cell] = static_cast<int8_t>(game.board[c.x][c.y]);
         }
         slot.journal_seen = now;
         return changed_key.count;
@@ -246,8 +249,10 @@ int32_t collect_changed_cells(ThreatCacheSlot& slot, int32_t width, int32_t heig
         if (x >= width || y >= height || value == slot.saved_cells[cell]) return;
         slot.saved_cells[cell] = static_cast<int8_t>(value);
         int32_t i = changed_count++;
-        for (; i > 0 && changed_cells[i - 1] > cell; --i) changed_cells[i] = changed_cells[i - 1];
-        changed_cells[i] = cell;
+        for (; i > 0 && changed_cells[i - 1].cell > cell; --i)
+            changed_cells[i] = changed_cells[i - 1];
+        changed_cells[i] = {static_cast<int16_t>(cell), static_cast<int8_t>(x),
+                            static_cast<int8_t>(y)};
     });
     changed_key = {from, now, width, height, changed_count};
     return changed_count;
@@ -299,8 +304,8 @@ void find_threats(ThreatList& out_list, int32_t side, int32_t kind, int32_t look
     // The slot's lines now stand for the live board.
     const uint32_t* classes = LINE_CLASS[side - 1];
     for (int32_t i = 0; i < changed_count; ++i)
-        set_line_cell(slot.saved_lines, changed_cells[i],
-                      classes[slot.saved_cells[changed_cells[i]]]);
+        set_line_cell(slot.saved_lines, changed_cells[i].cell,
+                      classes[slot.saved_cells[changed_cells[i].cell]]);
     merge_records(out_list, slot, changed_count);
 
 #ifdef OMBRIX_CROSS_CHECKS
