@@ -24,8 +24,8 @@ add_executable(ombrix-web web/engine/web_brain.cpp)
 target_link_libraries(ombrix-web PRIVATE ombrix_engine)
 target_link_options(ombrix-web PRIVATE ${OMBRIX_WASM_LINK_OPTIONS} -sMODULARIZE=1
                     -sEXPORT_NAME=createOmbrixEngine -sENVIRONMENT=worker,node
-                    -sEXPORTED_FUNCTIONS=_ombrix_init,_ombrix_feed,_malloc,_free
-                    -sEXPORTED_RUNTIME_METHODS=HEAPU8)
+                    -sEXPORTED_FUNCTIONS=_ombrix_init,_ombrix_feed,_ombrix_root_candidates,_malloc,_free
+                    -sEXPORTED_RUNTIME_METHODS=HEAPU8,HEAP32)
 set_target_properties(ombrix-web PROPERTIES OUTPUT_NAME ombrix-engine
                       RUNTIME_OUTPUT_DIRECTORY ${OMBRIX_SITE_DIR})
 

@@ -15,6 +15,7 @@
 #include "protocol/game_state.h"
 #include "protocol/line_reader.h"
 #include "protocol/worker.h"
+#include "search/alpha_beta.h"
 #include "search/engine_tables.h"
 
 namespace {
@@ -35,6 +36,39 @@ bool move_request_pending() {
 }
 
 bool ended = false;
+
+// The page's codes for the threat rules, kept apart from the enum's order.
+enum RootRule : int32_t {
+    ROOT_CANDIDATES = 0,
+    ROOT_OWN_FOUR = 1,
+    ROOT_FORCED_REPLY = 2,
+    ROOT_DOUBLE_FOUR_LOSS = 3,
+    ROOT_OWN_THREE = 4,
+    ROOT_DOUBLE_THREE_LOSS = 5,
+};
+
+RootRule root_rule(ThreatRule rule) {
+    switch (rule) {
+    case ThreatRule::OWN_FOUR:
+        return ROOT_OWN_FOUR;
+    case ThreatRule::FORCED_REPLY:
+        return ROOT_FORCED_REPLY;
+    case ThreatRule::DOUBLE_FOUR_LOSS:
+        return ROOT_DOUBLE_FOUR_LOSS;
+    case ThreatRule::OWN_THREE:
+        return ROOT_OWN_THREE;
+    case ThreatRule::DOUBLE_THREE_LOSS:
+        return ROOT_DOUBLE_THREE_LOSS;
+    case ThreatRule::CANDIDATES:
+        break;
+    }
+    return ROOT_CANDIDATES;
+}
+
+constexpr int32_t CANDIDATE_CAPACITY = sizeof(CandidateList::x) / sizeof(CandidateList::x[0]);
+
+// The root candidates' answer: rule, count, then count (x, y) pairs.
+int32_t root_report[2 + 2 * CANDIDATE_CAPACITY];
 
 } // namespace
 
@@ -60,4 +94,32 @@ extern "C" EMSCRIPTEN_KEEPALIVE int ombrix_feed(const unsigned char* text, int l
         if (move_request_pending()) handle_move_request();
     }
     return ended ? 0 : 1;
+}
+
+// The moves the search would start from for `player` (1: the engine's own stones, 2: the
+// opponent's) on the board as it stands, best first: the engine's own root ranking. Returns
+// {rule, count, x0, y0, x1, y1, ...} with a RootRule code; when a threat rule decides, the one
+// entry is its cell. Between move requests only; the board is left as found.
+extern "C" EMSCRIPTEN_KEEPALIVE const int32_t* ombrix_root_candidates(int32_t player) {
+    root_report[0] = ROOT_CANDIDATES;
+    root_report[1] = 0;
+    if (game.board_width == 0 || move_request_pending() ||
+        (player != CELL_OWN && player != CELL_OPPONENT))
+        return root_report;
+    CandidateList candidates;
+    candidates.count = 0;
+    const ThreatVerdict verdict = apply_threat_rules(player, ROOT_MARGIN, candidates);
+    root_report[0] = root_rule(verdict.rule);
+    if (verdict.rule != ThreatRule::CANDIDATES) {
+        root_report[1] = 1;
+        root_report[2] = verdict.cell_x;
+        root_report[3] = verdict.cell_y;
+        return root_report;
+    }
+    root_report[1] = candidates.count;
+    for (int32_t i = 0; i < candidates.count; ++i) {
+        root_report[2 + 2 * i] = candidates.x[i];
+        root_report[3 + 2 * i] = candidates.y[i];
+    }
+    return root_report;
 }

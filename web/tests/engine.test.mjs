@@ -1,5 +1,6 @@
 // The WebAssembly engine under node: the recorded protocol sessions line for line, and the
-// benchmark's expected output, both from tests/data/conformance/.
+// benchmark's expected output, both from tests/data/conformance/; and the root candidates the
+// page draws, which must leave every later answer as it was.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -18,7 +19,7 @@ const createOmbrixEngine = require(path.join(WASM_DIR, "site/ombrix-engine.js"))
 const wasmBinary = readFileSync(path.join(WASM_DIR, "site/ombrix-engine.wasm"));
 
 // A fresh engine, as the page's worker sets it up; feed() takes raw bytes and returns
-// whether the brain is still running.
+// whether the brain is still running; candidates(side) is the worker's candidates answer.
 async function startEngine() {
     const output = [];
     const module = await createOmbrixEngine({ wasmBinary, print: (line) => output.push(line) });
@@ -30,7 +31,15 @@ async function startEngine() {
         module._free(at);
         return running === 1;
     };
-    return { output, feed };
+    const candidates = (side) => {
+        const at = module._ombrix_root_candidates(side) >> 2;
+        const [rule, count] = module.HEAP32.subarray(at, at + 2);
+        const moves = [];
+        for (let i = 0; i < count; i++)
+            moves.push([module.HEAP32[at + 2 + 2 * i], module.HEAP32[at + 3 + 2 * i]]);
+        return { rule, moves };
+    };
+    return { output, feed, candidates };
 }
 
 // The input's lines with their own line ends (CR LF kept; a last line may have none).
@@ -45,6 +54,16 @@ function splitLines(bytes) {
     }
     if (start < bytes.length) lines.push(bytes.subarray(start));
     return lines;
+}
+
+// The end of the command that starts at line `from`: the next line, or after a BOARD block's
+// DONE (a block comes whole: one cut short reads as the end of input), at most `limit`.
+function commandEnd(lines, from, limit) {
+    const text = (i) => Buffer.from(lines[i]).toString("latin1").trim().toUpperCase();
+    if (text(from) !== "BOARD") return from + 1;
+    let i = from + 1;
+    while (i < limit && text(i) !== "DONE") i++;
+    return Math.min(i + 1, limit);
 }
 
 // Expected output split at its "#SYNC k" markers: [{k, lines}], the last with k = null.
@@ -87,7 +106,9 @@ const sessions = readdirSync(path.join(DATA, "sessions"))
 test("every conformance session is there", () => assert.ok(sessions.length > 0));
 
 for (const name of sessions) {
-    test(`conformance session ${name}`, async () => {
+    // The candidates of both sides are asked for between every two lines: the answers must stay
+    // exactly the recorded ones.
+    test(`conformance session ${name}, the candidates asked for between lines`, async () => {
         const input = splitLines(readFileSync(path.join(DATA, "sessions", name + ".in")));
         const segments = splitAtSyncs(readFileSync(path.join(DATA, "sessions", name + ".out"), "latin1"));
         const engine = await startEngine();
@@ -97,10 +118,13 @@ for (const name of sessions) {
         for (const { k, lines } of segments) {
             expected.push(...lines);
             const upTo = k === null ? input.length : k;
-            if (running && upTo > fed) {
-                running = engine.feed(Buffer.concat(input.slice(fed, upTo)));
-                fed = upTo;
+            while (running && fed < upTo) {
+                const next = commandEnd(input, fed, upTo);
+                running = engine.feed(Buffer.concat(input.slice(fed, next)));
+                fed = next;
+                if (running) (engine.candidates(1), engine.candidates(2));
             }
+            fed = Math.max(fed, upTo);
             assertLines(engine.output, expected, `session ${name}, ${k === null ? "end" : "#SYNC " + k}`);
         }
     });
@@ -123,3 +147,45 @@ for (const depth of [6, 8]) {
         assert.deepEqual(lines, expected.trimEnd().split("\n"));
     });
 }
+
+test("root candidates: the engine's own ranking, or the one cell a threat decides", async () => {
+    const engine = await startEngine();
+    const send = (...lines) => engine.feed(Buffer.from(lines.map((l) => l + "\n").join("")));
+    // Before any game there is no board to rank.
+    assert.deepEqual(engine.candidates(1), { rule: 0, moves: [] });
+    // A quiet middle game: at a budget of zero or less the search stops after its first root
+    // candidate, so the move played is the ranking's first.
+    const stones = [
+        "6,8,2",
+        "6,9,2",
+        "6,10,2",
+        "7,4,2",
+        "7,9,2",
+        "8,5,1",
+        "8,9,1",
+        "9,6,1",
+        "10,7,1",
+        "11,8,2",
+        "12,9,1",
+    ];
+    send("START 15", "INFO timeout_turn 100", "BOARD", ...stones, "DONE");
+    const move = engine.output.pop();
+    send(`TAKEBACK ${move}`);
+    const quiet = engine.candidates(1);
+    assert.equal(quiet.rule, 0);
+    assert.ok(quiet.moves.length >= 2 && quiet.moves.length <= 10, `${quiet.moves.length} candidates`);
+    assert.equal(quiet.moves[0].join(","), move);
+    const taken = new Set(stones.map((s) => s.split(",").slice(0, 2).join(",")));
+    const named = quiet.moves.map((m) => m.join(","));
+    assert.equal(new Set(named).size, named.length, "no candidate twice");
+    for (const cell of named)
+        assert.ok(!taken.has(cell) && cell.split(",").every((v) => v >= 0 && v < 15), cell);
+    // An open four of the opponent's on row 7 closed at one end: one forced answer, for either
+    // side to move (the opponent completes five, the engine blocks).
+    send("START 15", "BOARD", "3,7,1", "4,7,2", "5,7,2", "6,7,2", "7,7,2", "6,6,1", "7,9,1", "DONE");
+    const block = engine.output.pop();
+    send(`TAKEBACK ${block}`);
+    assert.deepEqual(engine.candidates(1), { rule: 2, moves: [[8, 7]] });
+    assert.deepEqual(engine.candidates(2), { rule: 1, moves: [[8, 7]] });
+    assert.equal(block, "8,7");
+});
