@@ -30,7 +30,19 @@ set_target_properties(ombrix-web PROPERTIES OUTPUT_NAME ombrix-engine
                       RUNTIME_OUTPUT_DIRECTORY ${OMBRIX_SITE_DIR})
 
 # The page's own files, copied next to the engine.
-set(OMBRIX_SITE_FILES index.html style.css app.js board.js engine-worker.js icon.svg)
+set(OMBRIX_SITE_FILES
+    index.html
+    style.css
+    app.js
+    board.js
+    engine.js
+    reports.js
+    record.js
+    view.js
+    engine-worker.js
+    service-worker.js
+    manifest.webmanifest
+    icon.svg)
 set(OMBRIX_SITE_OUTPUTS "")
 foreach(file ${OMBRIX_SITE_FILES})
     add_custom_command(OUTPUT ${OMBRIX_SITE_DIR}/${file}

@@ -55,8 +55,22 @@ export function isFull(board) {
     return board.cells.every((c) => c !== EMPTY);
 }
 
-// Column letters as on printed boards: A to T for the 20 possible columns (no I skipped, so
-// that a letter always maps straight to x).
-export function pointName(x, y) {
-    return String.fromCharCode(65 + x) + String(y + 1);
+// Point names as gomoku books write them: columns a, b, ... from the left, rows numbered from
+// the bottom (a1 bottom left, h8 the centre of 15 x 15). No letter is skipped, so a letter maps
+// straight to x; the engine's y runs from the top.
+export function pointName(x, y, height) {
+    return String.fromCharCode(97 + x) + String(height - y);
+}
+
+export function columnName(x) {
+    return String.fromCharCode(97 + x);
+}
+
+// The point a name stands for on a width x height board, or null.
+export function parsePointName(name, width, height) {
+    const match = /^([a-t])(\d{1,2})$/i.exec(name.trim());
+    if (!match) return null;
+    const x = match[1].toLowerCase().charCodeAt(0) - 97;
+    const y = height - Number(match[2]);
+    return x < width && y >= 0 && y < height ? { x, y } : null;
 }

@@ -1,9 +1,10 @@
-// The engine's Web Worker: the WebAssembly brain, fed protocol lines by the page. Each message
-// from the page is text of whole lines; each reply line goes back as {line}. Moves are
-// searched here, on the worker's own thread, so the page never waits on the engine.
+// The engine's Web Worker: the WebAssembly brain, fed protocol lines by the page. A text message
+// is whole lines; each reply line goes back as {line}. {candidates: side} asks for the engine's
+// root candidates on its board, answered as {candidates: {rule, moves}}. Moves are searched
+// here, on the worker's own thread, so the page never waits on the engine.
 importScripts("ombrix-engine.js");
 
-const waiting = []; // text that arrived while the module was loading
+const waiting = []; // messages that arrived while the module was loading
 
 // self.engine is global so that a test can reach it from the worker's scope.
 self.engine = null;
@@ -13,13 +14,27 @@ function feed(text) {
     const module = self.engine.module;
     const at = module._malloc(bytes.length);
     module.HEAPU8.set(bytes, at);
-    const running = module._ombrix_feed(at, bytes.length);
+    module._ombrix_feed(at, bytes.length);
     module._free(at);
-    if (!running) postMessage({ ended: true });
+}
+
+function candidates(side) {
+    const module = self.engine.module;
+    const at = module._ombrix_root_candidates(side) >> 2;
+    const [rule, count] = module.HEAP32.subarray(at, at + 2);
+    const moves = [];
+    for (let i = 0; i < count; i++)
+        moves.push({ x: module.HEAP32[at + 2 + 2 * i], y: module.HEAP32[at + 3 + 2 * i] });
+    return { rule, moves };
+}
+
+function handle(data) {
+    if (typeof data === "string") self.engine.feed(data);
+    else if (data.candidates) postMessage({ candidates: candidates(data.candidates) });
 }
 
 self.onmessage = (event) => {
-    if (self.engine) self.engine.feed(event.data);
+    if (self.engine) handle(event.data);
     else waiting.push(event.data);
 };
 
@@ -29,6 +44,6 @@ createOmbrixEngine({
 }).then((module) => {
     module._ombrix_init();
     self.engine = { module, feed };
-    postMessage({ ready: true });
-    for (const text of waiting.splice(0)) self.engine.feed(text);
+    postMessage({ ready: true, module: "plain" });
+    for (const data of waiting.splice(0)) handle(data);
 });

@@ -1,0 +1,168 @@
+// Game records: SGF and move strings read and written, share links, saved games; every
+// malformed input refused with a sentence that says what and where.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { BLACK, WHITE, EMPTY } from "../site/board.js";
+import {
+    parseRecordText,
+    toSgf,
+    toShareText,
+    parseShareText,
+    readSavedRecord,
+    positionAt,
+    colourToMove,
+    RecordError,
+} from "../site/record.js";
+
+const points = (record) => record.moves.map((m) => [m.x, m.y, m.colour]);
+
+test("SGF as other programs write it: collection, comments with times, unknown properties, set-up stones, variations", () => {
+    const text = `(;GM[4]FF[4]CA[UTF-8]AP[SomeGUI:2.1]SZ[15]PB[Alice]PW[Bob]RE[W+R]
+        C[Game 1 \\] still a comment]BL[300]AB[aa]AW[oo]
+        ;B[hh]C[12.3s];W[ii]BL[290]XX[unknown]
+        (;B[jj];W[gg])(;B[kk]))
+      (;GM[4]SZ[20];B[aa])(;GM[4]SZ[15];B[hh])`;
+    const { record, games } = parseRecordText(text, 15, 15);
+    assert.equal(games, 3);
+    assert.deepEqual([record.width, record.height, record.black, record.white], [15, 15, "Alice", "Bob"]);
+    assert.deepEqual(record.setup, [
+        { x: 0, y: 0, colour: BLACK },
+        { x: 14, y: 14, colour: WHITE },
+    ]);
+    // The main line follows the first variation.
+    assert.deepEqual(points(record), [
+        [7, 7, BLACK],
+        [8, 8, WHITE],
+        [9, 9, BLACK],
+        [6, 6, WHITE],
+    ]);
+    assert.deepEqual(record.result, { winner: WHITE, resigned: true });
+});
+
+test("SGF out and back in: rectangular boards, set-up stones, results, escapes", () => {
+    const record = {
+        width: 9,
+        height: 12,
+        setup: [{ x: 2, y: 3, colour: WHITE }],
+        moves: [
+            { x: 0, y: 11, colour: BLACK },
+            { x: 8, y: 0, colour: WHITE },
+        ],
+        black: "A [b] \\ c",
+        white: "Ombrix",
+        result: { winner: BLACK, resigned: true },
+    };
+    const text = toSgf(record);
+    assert.match(text, /^\(;FF\[4\]GM\[4\]/);
+    assert.match(text, /SZ\[9:12\]/);
+    assert.match(text, /;B\[al\];W\[ia\]/);
+    assert.match(text, /RE\[B\+R\]/);
+    assert.deepEqual(parseRecordText(text, 15, 15).record, record);
+});
+
+test("a five on the board decides the result; SGF says who won", () => {
+    const { record } = parseRecordText("h8 a1 i8 a2 j8 a3 k8 a4 l8", 15, 15);
+    assert.deepEqual(record.result, { winner: BLACK, resigned: false });
+    assert.match(toSgf(record), /RE\[B\+\]/);
+    assert.equal(positionAt(record).over.line.length, 5);
+    assert.equal(positionAt(record, 8).over, null);
+});
+
+test("move strings in the page's notation, spaced or run together", () => {
+    for (const text of ["h8 i9 j10", "h8i9j10", " H8, i9;J10\n"]) {
+        const { record } = parseRecordText(text, 15, 15);
+        assert.deepEqual(
+            points(record),
+            [
+                [7, 7, BLACK],
+                [8, 6, WHITE],
+                [9, 5, BLACK],
+            ],
+            text,
+        );
+    }
+    // Rows count from the bottom of the board in use.
+    assert.deepEqual(points(parseRecordText("a1 t20", 20, 20).record), [
+        [0, 19, BLACK],
+        [19, 0, WHITE],
+    ]);
+});
+
+// Each malformed input: the text, and what the sentence must name.
+const BAD = [
+    ["unclosed value", "(;GM[4]SZ[15];B[hh];W[ii", /value opened at line 1, column 22 is never closed/],
+    ["unclosed game", "(;GM[4]SZ[15];B[hh]", /never closed: "\)" is missing/],
+    ["junk between games", "(;GM[4];B[hh]) junk", /Unexpected "j" at line 1, column 16/],
+    ["property without value", "(;GM[4]SZ;B[hh])", /property SZ at line 1, column 8 has no value/],
+    ["game of another kind", "(;GM[1]SZ[19];B[dd])", /GM\[1\].*GM\[4\]/],
+    ["board too large", "(;GM[4]SZ[25];B[aa])", /25 x 25: sizes run from 5 to 20/],
+    ["board too small", "(;GM[4]SZ[3:9])", /3 x 9: sizes run from 5 to 20/],
+    ["move off the board", "(;GM[4]SZ[15];B[hh];W[pp])", /Move 2 \(W\[pp\]\) is off the 15 x 15 board/],
+    [
+        "move on a taken point",
+        "(;GM[4]SZ[15];B[hh];W[ii];B[hh])",
+        /Move 3 \(B\[hh\]\) is on a point already taken/,
+    ],
+    ["a pass", "(;GM[4]SZ[15];B[hh];W[])", /Move 2 .* is a pass/],
+    [
+        "move after five",
+        "(;GM[4]SZ[15];B[aa];W[ao];B[ba];W[bo];B[ca];W[co];B[da];W[do];B[ea];W[eo];B[hh])",
+        /Move 10 .* after five in a row/,
+    ],
+    ["move string off the board", "h8 p9", /Move 2 \(p9\) is off the 15 x 15 board/],
+    ["move string on a taken point", "h8 h8", /Move 2 \(h8\) is on a point already taken/],
+    ["words", "hello world", /"hello" is not a list of points/],
+    ["binary junk", "\x00\x01PNG\x1a\x02", /binary data/],
+    ["several megabytes", "(" + ";".repeat(3 * 1048576), /3\.0 MB: a game record is at most 1 MB/],
+    ["nothing", "  \n", /empty/],
+    ["neither SGF nor moves", '{ "moves": [] }', /not a game record/],
+    ["variations nested too deep", "(;".repeat(200000), /too deeply|never closed/],
+];
+
+test("malformed records are refused with what is wrong and where", () => {
+    for (const [name, text, message] of BAD) {
+        assert.throws(
+            () => parseRecordText(text, 15, 15),
+            (error) => error instanceof RecordError && message.test(error.message),
+            name,
+        );
+    }
+});
+
+test("share links: the game and the move shown, and bad links refused", () => {
+    const { record } = parseRecordText("(;GM[4]SZ[9:12]AB[bb]AW[cc];W[dd];B[ee];W[ff])", 15, 15);
+    const text = toShareText(record, { ply: 2, person: WHITE });
+    const opened = parseShareText(text);
+    assert.deepEqual(opened.record.moves, record.moves);
+    assert.deepEqual(opened.record.setup, record.setup);
+    assert.deepEqual(
+        [opened.ply, opened.person, opened.record.width, opened.record.height],
+        [2, WHITE, 9, 12],
+    );
+    for (const [bad, message] of [
+        ["size=25&moves=h8", /sizes run from 5 to 20/],
+        ["moves=h8", /no board size/],
+        ["size=15&moves=h8h8", /already taken/],
+        ["size=15&moves=h8i9&at=7", /move number 7 is not one of the game's 0 to 2/],
+        ["size=15&moves=z9", /not a list of points|off the/],
+    ])
+        assert.throws(
+            () => parseShareText(bad),
+            (error) => error instanceof RecordError && message.test(error.message),
+            bad,
+        );
+});
+
+test("a saved game reads back only when every stone is sound", () => {
+    const saved = JSON.parse(JSON.stringify(parseRecordText("h8 i9 j10", 15, 15).record));
+    const record = readSavedRecord(saved);
+    assert.equal(colourToMove(record), WHITE);
+    assert.equal(positionAt(record).board.cells.filter((c) => c !== EMPTY).length, 3);
+    for (const broken of [
+        null,
+        { moves: "h8" },
+        { ...saved, width: 40 },
+        { ...saved, moves: [...saved.moves, saved.moves[0]] },
+    ])
+        assert.throws(() => readSavedRecord(broken), RecordError);
+});

@@ -1,0 +1,108 @@
+// The engine's reports in words: scores, endings, threat moves, speed, and who stands better.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { readReport, describeScore, describeStanding, barFraction, SCORE_SCALE } from "../site/reports.js";
+
+// Each case: the MESSAGE lines of one move, and the facts read from them.
+const REPORTS = [
+    [
+        ["AB: D:8 E:426 F:T2 S:812345"],
+        { depth: 8, score: 426, ending: "stopped: no time for a deeper pass", threat: null, speed: 812345 },
+    ],
+    [
+        ["AB: D:6 E:999993 F:W S:1000"],
+        { depth: 6, score: 999993, ending: "found a forced win", threat: null, speed: 1000 },
+    ],
+    [
+        ["AB: D:6 E:0 F:T1Aa S:7000"],
+        {
+            depth: 6,
+            score: null,
+            ending: "stopped by the clock in its first pass",
+            threat: null,
+            speed: 7000,
+        },
+    ],
+    [
+        ["AB: D:10 F:T1C S:5"],
+        { depth: 10, score: null, ending: "stopped by the clock; every move loses", threat: null, speed: 5 },
+    ],
+    [
+        ["AB: D:6 F:0M S:0"],
+        { depth: 6, score: null, ending: "one move left that does not lose", threat: null, speed: 0 },
+    ],
+    [
+        ["AB: D:8 E:-999990 F:0M S:9"],
+        { depth: 8, score: -999990, ending: "every move loses; best defence", threat: null, speed: 9 },
+    ],
+    // No move to compare: the search's score says nothing.
+    [
+        ["AB: D:6 E:-2000000 F:0M S:9"],
+        { depth: 6, score: null, ending: "no move to compare", threat: null, speed: 9 },
+    ],
+    [
+        ["THR: M4", "Thx"],
+        { depth: null, score: 999999, ending: "threat move: completes five", threat: "M4", speed: null },
+    ],
+    [
+        ["THR: O4=1"],
+        {
+            depth: null,
+            score: null,
+            ending: "threat move: blocks the opponent's four",
+            threat: "O4=1",
+            speed: null,
+        },
+    ],
+    [
+        ["THR: O3>1"],
+        {
+            depth: null,
+            score: -999996,
+            ending: "threat move: the opponent has threes it cannot all stop",
+            threat: "O3>1",
+            speed: null,
+        },
+    ],
+    [["THR: ZZ", "something else"], { depth: null, score: null, ending: null, threat: null, speed: null }],
+];
+
+test("a move's messages read as depth, score, ending, threat and speed", () => {
+    for (const [messages, facts] of REPORTS)
+        assert.deepEqual(readReport(messages), facts, messages.join(" | "));
+});
+
+test("scores from the engine's side, forced results in the winner's moves", () => {
+    const CASES = [
+        [426, "+426"],
+        [-35, "-35"],
+        [0, "0"],
+        [999999, "wins in 1"],
+        [999997, "wins in 2"],
+        [-999998, "loses in 1"],
+        [-999996, "loses in 2"],
+        [1000000, "wins in 1"],
+    ];
+    for (const [score, words] of CASES) assert.equal(describeScore(score), words, String(score));
+});
+
+test("who stands better, how much, from either side; the bar follows", () => {
+    const CASES = [
+        [0, "you", "the engine", "Even position"],
+        [-59, "you", "the engine", "Even position"],
+        [120, "you", "the engine", "You stand slightly better"],
+        [-120, "you", "the engine", "The engine stands slightly better"],
+        [800, "black", "white", "Black stands better"],
+        [-5000, "black", "white", "White stands much better"],
+        [999997, "you", "the engine", "You win in 2 moves"],
+        [-999998, "you", "the engine", "The engine wins with its next move"],
+        [-999996, "white", "black", "Black wins in 2 moves"],
+    ];
+    for (const [score, side, other, words] of CASES)
+        assert.equal(describeStanding(score, side, other), words, `${score} ${side}`);
+    assert.equal(barFraction(0), 0.5);
+    assert.ok(barFraction(SCORE_SCALE) > 0.85 && barFraction(SCORE_SCALE) < 0.9);
+    assert.ok(barFraction(-400) < 0.5 && barFraction(-400) > barFraction(-800));
+    assert.equal(barFraction(999997), 1);
+    assert.equal(barFraction(-999998), 0);
+});
