@@ -11,23 +11,50 @@ set(OMBRIX_WASM_LINK_OPTIONS -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=8388608)
 # The native brain and the reference benchmark have no use here.
 set_target_properties(pbrain-ombrix ombrix-bench-reference PROPERTIES EXCLUDE_FROM_ALL ON)
 
-# ombrix-bench.js: `node build/wasm/ombrix-bench.js DEPTH FILE`, files read from the host.
-# Compiled synchronously: the asynchronous loader of Emscripten 3.1.6 would fetch() the .wasm,
-# and node's fetch does not take file paths.
-target_link_options(ombrix-bench PRIVATE ${OMBRIX_WASM_LINK_OPTIONS} -sENVIRONMENT=node
-                    -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sWASM_ASYNC_COMPILATION=0)
+# Two builds of everything: plain WebAssembly, and with WebAssembly SIMD (-msimd128: the score
+# lanes and the byte tables become v128 operations) for the engines that have it. The page's
+# worker picks one by feature detection; the benchmark and the tests run both.
+get_target_property(OMBRIX_ENGINE_SOURCES ombrix_engine SOURCES)
+add_library(ombrix_engine_simd STATIC ${OMBRIX_ENGINE_SOURCES})
+foreach(property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS INTERFACE_INCLUDE_DIRECTORIES
+                 INTERFACE_COMPILE_DEFINITIONS LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+    get_target_property(value ombrix_engine ${property})
+    if(value)
+        set_property(TARGET ombrix_engine_simd PROPERTY ${property} "${value}")
+    endif()
+endforeach()
+target_compile_options(ombrix_engine_simd PUBLIC -msimd128)
 
-# The engine module of the site: a factory `createOmbrixEngine` for the Web Worker (and node,
-# which the engine tests run it under).
+# ombrix-bench.js and ombrix-bench-simd.js: `node build/wasm/ombrix-bench.js DEPTH FILE`, files
+# read from the host. Compiled synchronously: the asynchronous loader of Emscripten 3.1.6 would
+# fetch() the .wasm, and node's fetch does not take file paths.
+get_target_property(OMBRIX_BENCH_SOURCES ombrix-bench SOURCES)
+add_executable(ombrix-bench-simd ${OMBRIX_BENCH_SOURCES})
+target_link_libraries(ombrix-bench-simd PRIVATE ombrix_engine_simd)
+get_target_property(OMBRIX_BENCH_DEFINITIONS ombrix-bench COMPILE_DEFINITIONS)
+if(OMBRIX_BENCH_DEFINITIONS)
+    target_compile_definitions(ombrix-bench-simd PRIVATE ${OMBRIX_BENCH_DEFINITIONS})
+endif()
+foreach(bench ombrix-bench ombrix-bench-simd)
+    target_link_options(${bench} PRIVATE ${OMBRIX_WASM_LINK_OPTIONS} -sENVIRONMENT=node
+                        -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sWASM_ASYNC_COMPILATION=0)
+endforeach()
+
+# The engine modules of the site, ombrix-engine.js and ombrix-engine-simd.js (each with its
+# .wasm): a factory `createOmbrixEngine` for the Web Worker (and node, which the engine tests
+# run them under).
 set(OMBRIX_SITE_DIR ${CMAKE_BINARY_DIR}/site)
-add_executable(ombrix-web web/engine/web_brain.cpp)
-target_link_libraries(ombrix-web PRIVATE ombrix_engine)
-target_link_options(ombrix-web PRIVATE ${OMBRIX_WASM_LINK_OPTIONS} -sMODULARIZE=1
-                    -sEXPORT_NAME=createOmbrixEngine -sENVIRONMENT=worker,node
-                    -sEXPORTED_FUNCTIONS=_ombrix_init,_ombrix_feed,_ombrix_root_candidates,_malloc,_free
-                    -sEXPORTED_RUNTIME_METHODS=HEAPU8,HEAP32)
-set_target_properties(ombrix-web PROPERTIES OUTPUT_NAME ombrix-engine
-                      RUNTIME_OUTPUT_DIRECTORY ${OMBRIX_SITE_DIR})
+foreach(variant "" "-simd")
+    string(REPLACE "-" "_" suffix "${variant}")
+    add_executable(ombrix-web${variant} web/engine/web_brain.cpp)
+    target_link_libraries(ombrix-web${variant} PRIVATE ombrix_engine${suffix})
+    target_link_options(ombrix-web${variant} PRIVATE ${OMBRIX_WASM_LINK_OPTIONS} -sMODULARIZE=1
+                        -sEXPORT_NAME=createOmbrixEngine -sENVIRONMENT=worker,node
+                        -sEXPORTED_FUNCTIONS=_ombrix_init,_ombrix_feed,_ombrix_root_candidates,_malloc,_free
+                        -sEXPORTED_RUNTIME_METHODS=HEAPU8,HEAP32)
+    set_target_properties(ombrix-web${variant} PROPERTIES OUTPUT_NAME ombrix-engine${variant}
+                          RUNTIME_OUTPUT_DIRECTORY ${OMBRIX_SITE_DIR})
+endforeach()
 
 # The page's own files, copied next to the engine.
 set(OMBRIX_SITE_FILES
@@ -51,4 +78,4 @@ foreach(file ${OMBRIX_SITE_FILES})
                        DEPENDS ${CMAKE_SOURCE_DIR}/web/site/${file})
     list(APPEND OMBRIX_SITE_OUTPUTS ${OMBRIX_SITE_DIR}/${file})
 endforeach()
-add_custom_target(ombrix-site ALL DEPENDS ${OMBRIX_SITE_OUTPUTS} ombrix-web)
+add_custom_target(ombrix-site ALL DEPENDS ${OMBRIX_SITE_OUTPUTS} ombrix-web ombrix-web-simd)

@@ -60,6 +60,11 @@ const engine = new Engine({
         $("engine-module").textContent = module === "simd" ? "WebAssembly with SIMD" : "WebAssembly";
     },
     onThinking: setThinking,
+    // ?engine=plain runs the module without SIMD even where SIMD is there, to compare them.
+    workerUrl:
+        new URLSearchParams(location.search).get("engine") === "plain"
+            ? "engine-worker.js?engine=plain"
+            : undefined,
 });
 
 // ---------------------------------------------------------------------------------------------

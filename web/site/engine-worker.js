@@ -2,7 +2,17 @@
 // is whole lines; each reply line goes back as {line}. {candidates: side} asks for the engine's
 // root candidates on its board, answered as {candidates: {rule, moves}}. Moves are searched
 // here, on the worker's own thread, so the page never waits on the engine.
-importScripts("ombrix-engine.js");
+
+// The smallest module that uses WebAssembly SIMD (a function returning i8x16.popcnt of a
+// splat): an engine that validates it runs the SIMD build, any other the plain one. The page
+// may ask for the plain one (engine-worker.js?engine=plain), to compare the two.
+const SIMD_PROBE = new Uint8Array([
+    0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0, 65, 0, 253, 15, 253, 98,
+    11,
+]);
+const simd =
+    new URLSearchParams(self.location.search).get("engine") !== "plain" && WebAssembly.validate(SIMD_PROBE);
+importScripts(simd ? "ombrix-engine-simd.js" : "ombrix-engine.js");
 
 const waiting = []; // messages that arrived while the module was loading
 
@@ -44,6 +54,6 @@ createOmbrixEngine({
 }).then((module) => {
     module._ombrix_init();
     self.engine = { module, feed };
-    postMessage({ ready: true, module: "plain" });
+    postMessage({ ready: true, module: simd ? "simd" : "plain" });
     for (const data of waiting.splice(0)) handle(data);
 });

@@ -11,9 +11,10 @@ const OPPONENT = 2;
 
 export class Engine {
     // onLine(line): every line the engine prints; onFault(reason): the worker was replaced;
-    // onReady(module): the engine module has loaded ("simd" or "plain").
-    constructor({ onLine, onFault, onReady, onThinking }) {
-        Object.assign(this, { onLine, onFault, onReady, onThinking });
+    // onReady(module): the engine module has loaded ("simd" or "plain"); onThinking(on, ms).
+    // `workerUrl` may ask for the plain module: "engine-worker.js?engine=plain".
+    constructor({ onLine, onFault, onReady, onThinking, workerUrl = "engine-worker.js" }) {
+        Object.assign(this, { onLine, onFault, onReady, onThinking, workerUrl });
         this.worker = null;
         this.request = null; // the move request in flight: {resolve, reject, timer, messages}
         this.candidateWaiters = [];
@@ -24,7 +25,7 @@ export class Engine {
     }
 
     start() {
-        const worker = new Worker("engine-worker.js");
+        const worker = new Worker(this.workerUrl);
         worker.onmessage = (event) => {
             if (worker !== this.worker) return;
             const data = event.data;

@@ -15,6 +15,8 @@ const FILES = [
     "engine-worker.js",
     "ombrix-engine.js",
     "ombrix-engine.wasm",
+    "ombrix-engine-simd.js",
+    "ombrix-engine-simd.wasm",
     "icon.svg",
     "manifest.webmanifest",
 ];

@@ -813,3 +813,54 @@ test(
         await page.context().setOffline(false);
     },
 );
+
+test(
+    "the engine module: SIMD where the browser validates it, the plain one otherwise or on request",
+    { timeout: 60000 },
+    async () => {
+        const moduleOf = () =>
+            page
+                .waitForSelector("body[data-engine-module]")
+                .then((b) => b.getAttribute("data-engine-module"));
+        await openPage();
+        assert.equal(await moduleOf(), "simd");
+        assert.equal(await page.textContent("#engine-module"), "WebAssembly with SIMD");
+
+        // A browser without WebAssembly SIMD: its validation of the probe fails. The worker script
+        // is served with that browser's answer in front of it (and no service worker in between).
+        for (const [query, blockSimd] of [
+            ["&engine=plain", false],
+            ["", true],
+        ]) {
+            await closePage(page);
+            page = await browser.newPage({ serviceWorkers: "block" });
+            page.on("pageerror", (error) => consoleErrors.push(error.message));
+            const fetched = [];
+            await page.route(/ombrix-engine|engine-worker/, async (route) => {
+                fetched.push(new URL(route.request().url()).pathname);
+                if (!blockSimd || !route.request().url().includes("engine-worker.js"))
+                    return route.continue();
+                const response = await route.fetch();
+                const body = "WebAssembly.validate = () => false;\n" + (await response.text());
+                await route.fulfill({ response, body });
+            });
+            await openPage(query);
+            assert.equal(await moduleOf(), "plain", query || "no SIMD");
+            assert.ok(!fetched.some((p) => p.includes("simd")), `fetched ${fetched}`);
+            // The plain module plays the native brain's move.
+            const referee = new NativeBrain();
+            try {
+                await click(7, 7);
+                const answer = (await pageMoves())[1];
+                const expected = await referee.move(
+                    "START 15",
+                    `INFO timeout_turn ${MOVE_TIMEOUT}`,
+                    "TURN 7,7",
+                );
+                assert.deepEqual([answer.x, answer.y], expected);
+            } finally {
+                referee.stop();
+            }
+        }
+    },
+);

@@ -14,15 +14,22 @@ const WASM_DIR = path.join(ROOT, "build/wasm");
 const DATA = path.join(ROOT, "tests/data/conformance");
 
 const require = createRequire(import.meta.url);
-const createOmbrixEngine = require(path.join(WASM_DIR, "site/ombrix-engine.js"));
-// Handed over as bytes: the module's own loader would fetch() it, which node cannot do from a path.
-const wasmBinary = readFileSync(path.join(WASM_DIR, "site/ombrix-engine.wasm"));
+// The two builds of the engine: plain WebAssembly and with SIMD; both must answer alike.
+const MODULES = ["plain", "simd"].map((kind) => {
+    const name = kind === "plain" ? "ombrix-engine" : "ombrix-engine-simd";
+    return {
+        kind,
+        create: require(path.join(WASM_DIR, `site/${name}.js`)),
+        // Handed over as bytes: the module's own loader would fetch() it, which node cannot do
+        // from a path.
+        wasmBinary: readFileSync(path.join(WASM_DIR, `site/${name}.wasm`)),
+        bench: path.join(WASM_DIR, kind === "plain" ? "ombrix-bench.js" : "ombrix-bench-simd.js"),
+    };
+});
 
-// A fresh engine, as the page's worker sets it up; feed() takes raw bytes and returns
-// whether the brain is still running; candidates(side) is the worker's candidates answer.
-async function startEngine() {
+async function startEngine({ create, wasmBinary }) {
     const output = [];
-    const module = await createOmbrixEngine({ wasmBinary, print: (line) => output.push(line) });
+    const module = await create({ wasmBinary, print: (line) => output.push(line) });
     module._ombrix_init();
     const feed = (bytes) => {
         const at = module._malloc(bytes.length);
@@ -105,87 +112,89 @@ const sessions = readdirSync(path.join(DATA, "sessions"))
 
 test("every conformance session is there", () => assert.ok(sessions.length > 0));
 
-for (const name of sessions) {
-    // The candidates of both sides are asked for between every two lines: the answers must stay
-    // exactly the recorded ones.
-    test(`conformance session ${name}, the candidates asked for between lines`, async () => {
-        const input = splitLines(readFileSync(path.join(DATA, "sessions", name + ".in")));
-        const segments = splitAtSyncs(readFileSync(path.join(DATA, "sessions", name + ".out"), "latin1"));
-        const engine = await startEngine();
-        const expected = [];
-        let fed = 0;
-        let running = true;
-        for (const { k, lines } of segments) {
-            expected.push(...lines);
-            const upTo = k === null ? input.length : k;
-            while (running && fed < upTo) {
-                const next = commandEnd(input, fed, upTo);
-                running = engine.feed(Buffer.concat(input.slice(fed, next)));
-                fed = next;
-                if (running) (engine.candidates(1), engine.candidates(2));
+for (const build of MODULES) {
+    for (const name of sessions) {
+        // The candidates of both sides are asked for between every two commands: the answers
+        // must stay exactly the recorded ones.
+        test(`${build.kind} module: conformance session ${name}, the candidates asked for between lines`, async () => {
+            const input = splitLines(readFileSync(path.join(DATA, "sessions", name + ".in")));
+            const segments = splitAtSyncs(readFileSync(path.join(DATA, "sessions", name + ".out"), "latin1"));
+            const engine = await startEngine(build);
+            const expected = [];
+            let fed = 0;
+            let running = true;
+            for (const { k, lines } of segments) {
+                expected.push(...lines);
+                const upTo = k === null ? input.length : k;
+                while (running && fed < upTo) {
+                    const next = commandEnd(input, fed, upTo);
+                    running = engine.feed(Buffer.concat(input.slice(fed, next)));
+                    fed = next;
+                    if (running) (engine.candidates(1), engine.candidates(2));
+                }
+                fed = Math.max(fed, upTo);
+                assertLines(engine.output, expected, `session ${name}, ${k === null ? "end" : "#SYNC " + k}`);
             }
-            fed = Math.max(fed, upTo);
-            assertLines(engine.output, expected, `session ${name}, ${k === null ? "end" : "#SYNC " + k}`);
-        }
+        });
+    }
+
+    for (const depth of [6, 8]) {
+        test(`${build.kind} benchmark at depth ${depth} on the conformance positions`, () => {
+            const printed = execFileSync(
+                "node",
+                // The recorded node counts are those of the search without the memo.
+                [build.bench, "--no-memo", String(depth), path.join(DATA, "bench-positions.txt")],
+                { encoding: "utf8" },
+            );
+            const expected = readFileSync(path.join(DATA, `bench-expected-depth${depth}.txt`), "utf8");
+            // The time and speed figures vary: only the node total stays on the last line.
+            const lines = printed.trimEnd().split("\n");
+            const last = lines.pop();
+            assert.match(last, /^total_nodes \d+ time_ms \d+ nps \d+$/);
+            lines.push(last.replace(/ time_ms.*$/, ""));
+            assert.deepEqual(lines, expected.trimEnd().split("\n"));
+        });
+    }
+
+    test(`${build.kind} module: root candidates, the engine's own ranking or the one cell a threat decides`, async () => {
+        const engine = await startEngine(build);
+        const send = (...lines) => engine.feed(Buffer.from(lines.map((l) => l + "\n").join("")));
+        // Before any game there is no board to rank.
+        assert.deepEqual(engine.candidates(1), { rule: 0, moves: [] });
+        // A quiet middle game: at a budget of zero or less the search stops after its first root
+        // candidate, so the move played is the ranking's first.
+        const stones = [
+            "6,8,2",
+            "6,9,2",
+            "6,10,2",
+            "7,4,2",
+            "7,9,2",
+            "8,5,1",
+            "8,9,1",
+            "9,6,1",
+            "10,7,1",
+            "11,8,2",
+            "12,9,1",
+        ];
+        send("START 15", "INFO timeout_turn 100", "BOARD", ...stones, "DONE");
+        const move = engine.output.pop();
+        send(`TAKEBACK ${move}`);
+        const quiet = engine.candidates(1);
+        assert.equal(quiet.rule, 0);
+        assert.ok(quiet.moves.length >= 2 && quiet.moves.length <= 10, `${quiet.moves.length} candidates`);
+        assert.equal(quiet.moves[0].join(","), move);
+        const taken = new Set(stones.map((s) => s.split(",").slice(0, 2).join(",")));
+        const named = quiet.moves.map((m) => m.join(","));
+        assert.equal(new Set(named).size, named.length, "no candidate twice");
+        for (const cell of named)
+            assert.ok(!taken.has(cell) && cell.split(",").every((v) => v >= 0 && v < 15), cell);
+        // An open four of the opponent's on row 7 closed at one end: one forced answer, for either
+        // side to move (the opponent completes five, the engine blocks).
+        send("START 15", "BOARD", "3,7,1", "4,7,2", "5,7,2", "6,7,2", "7,7,2", "6,6,1", "7,9,1", "DONE");
+        const block = engine.output.pop();
+        send(`TAKEBACK ${block}`);
+        assert.deepEqual(engine.candidates(1), { rule: 2, moves: [[8, 7]] });
+        assert.deepEqual(engine.candidates(2), { rule: 1, moves: [[8, 7]] });
+        assert.equal(block, "8,7");
     });
 }
-
-for (const depth of [6, 8]) {
-    test(`benchmark at depth ${depth} on the conformance positions`, () => {
-        const printed = execFileSync(
-            "node",
-            // The recorded node counts are those of the search without the memo.
-            [path.join(WASM_DIR, "ombrix-bench.js"), "--no-memo", String(depth), path.join(DATA, "bench-positions.txt")],
-            { encoding: "utf8" },
-        );
-        const expected = readFileSync(path.join(DATA, `bench-expected-depth${depth}.txt`), "utf8");
-        // The time and speed figures vary: only the node total stays on the last line.
-        const lines = printed.trimEnd().split("\n");
-        const last = lines.pop();
-        assert.match(last, /^total_nodes \d+ time_ms \d+ nps \d+$/);
-        lines.push(last.replace(/ time_ms.*$/, ""));
-        assert.deepEqual(lines, expected.trimEnd().split("\n"));
-    });
-}
-
-test("root candidates: the engine's own ranking, or the one cell a threat decides", async () => {
-    const engine = await startEngine();
-    const send = (...lines) => engine.feed(Buffer.from(lines.map((l) => l + "\n").join("")));
-    // Before any game there is no board to rank.
-    assert.deepEqual(engine.candidates(1), { rule: 0, moves: [] });
-    // A quiet middle game: at a budget of zero or less the search stops after its first root
-    // candidate, so the move played is the ranking's first.
-    const stones = [
-        "6,8,2",
-        "6,9,2",
-        "6,10,2",
-        "7,4,2",
-        "7,9,2",
-        "8,5,1",
-        "8,9,1",
-        "9,6,1",
-        "10,7,1",
-        "11,8,2",
-        "12,9,1",
-    ];
-    send("START 15", "INFO timeout_turn 100", "BOARD", ...stones, "DONE");
-    const move = engine.output.pop();
-    send(`TAKEBACK ${move}`);
-    const quiet = engine.candidates(1);
-    assert.equal(quiet.rule, 0);
-    assert.ok(quiet.moves.length >= 2 && quiet.moves.length <= 10, `${quiet.moves.length} candidates`);
-    assert.equal(quiet.moves[0].join(","), move);
-    const taken = new Set(stones.map((s) => s.split(",").slice(0, 2).join(",")));
-    const named = quiet.moves.map((m) => m.join(","));
-    assert.equal(new Set(named).size, named.length, "no candidate twice");
-    for (const cell of named)
-        assert.ok(!taken.has(cell) && cell.split(",").every((v) => v >= 0 && v < 15), cell);
-    // An open four of the opponent's on row 7 closed at one end: one forced answer, for either
-    // side to move (the opponent completes five, the engine blocks).
-    send("START 15", "BOARD", "3,7,1", "4,7,2", "5,7,2", "6,7,2", "7,7,2", "6,6,1", "7,9,1", "DONE");
-    const block = engine.output.pop();
-    send(`TAKEBACK ${block}`);
-    assert.deepEqual(engine.candidates(1), { rule: 2, moves: [[8, 7]] });
-    assert.deepEqual(engine.candidates(2), { rule: 1, moves: [[8, 7]] });
-    assert.equal(block, "8,7");
-});

@@ -3,7 +3,10 @@
 // fixed time per move, in the site's own Web Worker as scripts/serve-web serves it.
 //
 //   node web/tests/speed.mjs [--rounds 3] [--positions 10] [--time 1000] [--file PATH]
+//                            [--engine auto|plain]
 //
+// --engine plain runs the module without SIMD; auto (the default) lets the worker choose, as
+// the page does.
 // Positions come from tools/bench-positions.txt by default: the first N of them on which the
 // search runs until the clock stops it (a position decided by the threat rules, or won in a few
 // milliseconds, says little about speed and is skipped).
@@ -26,11 +29,12 @@ function options() {
         const key = args[i].replace(/^--/, "");
         if (args[i] === "--help" || args[i] === "-h" || !(key in given) || args[i + 1] === undefined) {
             console.log(
-                "usage: node web/tests/speed.mjs [--rounds N] [--positions N] [--time MS] [--file PATH]",
+                "usage: node web/tests/speed.mjs [--rounds N] [--positions N] [--time MS] [--file PATH] [--engine auto|plain]",
             );
             process.exit(args[i] === "--help" || args[i] === "-h" ? 0 : 2);
         }
-        given[key] = key === "file" ? path.resolve(args[i + 1]) : Number(args[i + 1]);
+        given[key] =
+            key === "file" ? path.resolve(args[i + 1]) : key === "engine" ? args[i + 1] : Number(args[i + 1]);
     }
     return given;
 }
@@ -58,8 +62,8 @@ function median(values) {
 // worker's module. With `wanted`, stops once that many positions have a figure.
 function round(page, positions, time, wanted = Infinity) {
     return page.evaluate(
-        async ({ positions, time, wanted }) => {
-            const worker = new Worker("engine-worker.js");
+        async ({ positions, time, wanted, workerUrl }) => {
+            const worker = new Worker(workerUrl);
             let module = null;
             let pending = null;
             const lines = [];
@@ -84,7 +88,12 @@ function round(page, positions, time, wanted = Infinity) {
             worker.terminate();
             return { speeds, module };
         },
-        { positions, time, wanted: wanted === Infinity ? null : wanted },
+        {
+            positions,
+            time,
+            wanted: wanted === Infinity ? null : wanted,
+            workerUrl: opts.engine === "plain" ? "engine-worker.js?engine=plain" : "engine-worker.js",
+        },
     );
 }
 
@@ -111,7 +120,9 @@ try {
         );
         speeds.forEach((speed, j) => runs[j].push(speed));
     }
-    console.log(`module: ${first.module}; ${opts.time} ms a move; ${opts.rounds} rounds`);
+    console.log(
+        `module: ${first.module}; ${opts.time} ms a move; ${opts.rounds} rounds; ${chosen.length} positions`,
+    );
     console.log("position  nodes/s per round                      median");
     const medians = runs.map((speeds, j) => {
         const m = median(speeds);
