@@ -3,16 +3,18 @@
 // fixed time per move, in the site's own Web Worker as scripts/serve-web serves it.
 //
 //   node web/tests/speed.mjs [--rounds 3] [--positions 10] [--time 1000] [--file PATH]
-//                            [--engine auto|plain]
+//                            [--engine auto|plain|native]
 //
 // --engine plain runs the module without SIMD; auto (the default) lets the worker choose, as
-// the page does.
+// the page does; native runs the same positions on the native brain (release preset) instead.
 // Positions come from tools/bench-positions.txt by default: the first N of them on which the
 // search runs until the clock stops it (a position decided by the threat rules, or won in a few
 // milliseconds, says little about speed and is skipped).
 // Each round goes over all positions in one fresh worker; the figure per position is the
 // median over the rounds, and the summary is the median and mean of those. Not part of the
 // test run: timings depend on the machine's load.
+import { spawn } from "node:child_process";
+import { createInterface } from "node:readline";
 import { readFileSync } from "node:fs";
 import path from "node:path";
 import { ROOT, startServer, launchChromium } from "./site.mjs";
@@ -23,13 +25,18 @@ function options() {
         positions: 10,
         time: 1000,
         file: path.join(ROOT, "tools/bench-positions.txt"),
+        engine: "auto",
     };
     const args = process.argv.slice(2);
     for (let i = 0; i < args.length; i += 2) {
         const key = args[i].replace(/^--/, "");
-        if (args[i] === "--help" || args[i] === "-h" || !(key in given) || args[i + 1] === undefined) {
+        const bad =
+            !(key in given) ||
+            args[i + 1] === undefined ||
+            (key === "engine" && !/^(auto|plain|native)$/.test(args[i + 1]));
+        if (args[i] === "--help" || args[i] === "-h" || bad) {
             console.log(
-                "usage: node web/tests/speed.mjs [--rounds N] [--positions N] [--time MS] [--file PATH] [--engine auto|plain]",
+                "usage: node web/tests/speed.mjs [--rounds N] [--positions N] [--time MS] [--file PATH] [--engine auto|plain|native]",
             );
             process.exit(args[i] === "--help" || args[i] === "-h" ? 0 : 2);
         }
@@ -97,6 +104,32 @@ function round(page, positions, time, wanted = Infinity) {
     );
 }
 
+// The same round on the native brain (build/release/pbrain-ombrix), for the ratio.
+async function nativeRound(positions, time, wanted = Infinity) {
+    const brain = spawn(path.join(ROOT, "build/release/pbrain-ombrix"), [], {
+        stdio: ["pipe", "pipe", "inherit"],
+    });
+    const lines = [];
+    let pending = null;
+    createInterface({ input: brain.stdout }).on("line", (line) => {
+        lines.push(line);
+        if (/^\d+,\d+$/.test(line) && pending) pending();
+    });
+    const speeds = [];
+    for (const { start, stones } of positions) {
+        if (speeds.filter((s) => s !== null).length >= wanted) break;
+        lines.length = 0;
+        const done = new Promise((resolve) => (pending = resolve));
+        brain.stdin.write([start, `INFO timeout_turn ${time}`, "BOARD", ...stones, "DONE", ""].join("\n"));
+        await done;
+        const ab = lines.filter((l) => l.startsWith("MESSAGE AB:")).pop();
+        const speed = ab && /F:T\S* S:(\d+)/.exec(ab);
+        speeds.push(speed ? Number(speed[1]) : null);
+    }
+    brain.stdin.end("END\n");
+    return { speeds, module: "native" };
+}
+
 const opts = options();
 const all = readPositions(opts.file);
 const { server, url } = await startServer();
@@ -106,15 +139,16 @@ try {
     // A page of the site's origin that runs no board of its own: the worker is the only load.
     await page.goto(url + "speed-probe");
     // A first pass picks the positions (and warms the browser up).
-    const first = await round(page, all, opts.time, opts.positions);
+    const measure =
+        opts.engine === "native" ? (...args) => nativeRound(...args) : (...args) => round(page, ...args);
+    const first = await measure(all, opts.time, opts.positions);
     const chosen = [];
     first.speeds.forEach((speed, i) => {
         if (speed !== null && chosen.length < opts.positions) chosen.push(i);
     });
     const runs = chosen.map(() => []);
     for (let r = 0; r < opts.rounds; r++) {
-        const { speeds } = await round(
-            page,
+        const { speeds } = await measure(
             chosen.map((i) => all[i]),
             opts.time,
         );
