@@ -168,7 +168,9 @@ export function renderMoveList(moves, height, shownPly, onSelect) {
         return item;
     });
     list.replaceChildren(...items);
-    list.querySelector("[aria-current]")?.scrollIntoView({ block: "nearest" });
+    // Scrolls the list alone (scrollIntoView would move the whole page on a phone).
+    const shown = list.querySelector("[aria-current]");
+    if (shown) list.scrollTop = shown.offsetTop - list.clientHeight / 2;
 }
 
 // The evaluation bar: `fraction` of it for black (0 to 1), or empty when there is no score.
