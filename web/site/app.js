@@ -117,8 +117,9 @@ function setRecord(record, ply = record.moves.length) {
     game.shown = ply < record.moves.length ? ply : null;
     game.hint = null;
     game.preview = null;
-    game.record.black = game.person === BLACK ? PERSON_NAME : ENGINE_NAME;
-    game.record.white = game.person === WHITE ? PERSON_NAME : ENGINE_NAME;
+    // A record's own player names stay; a game played here names its players.
+    game.record.black ||= game.person === BLACK ? PERSON_NAME : ENGINE_NAME;
+    game.record.white ||= game.person === WHITE ? PERSON_NAME : ENGINE_NAME;
 }
 
 function newGame() {

@@ -7,6 +7,10 @@ export const COLOUR_NAMES = { [BLACK]: "black", 2: "white" };
 // the smallest a finger can still hit with "tap twice to play".
 const MAX_CELL = 44;
 const MIN_CELL = 14;
+// The window width below which the panel goes under the board (style.css has the same figure),
+// and the share of the window's height the board may take beside the panel and above it.
+const NARROW_WINDOW = 820;
+const BOARD_HEIGHT_SHARE = { wide: 0.8, narrow: 0.7 };
 const SVG = "http://www.w3.org/2000/svg";
 
 const $ = (id) => document.getElementById(id);
@@ -69,7 +73,8 @@ export function sizeBoard() {
     const rows = Number(element.dataset.height);
     const area = document.querySelector(".board-area");
     const width = area.clientWidth - 8;
-    const height = window.innerHeight * (window.innerWidth > 820 ? 0.8 : 0.7);
+    const share = window.innerWidth > NARROW_WINDOW ? BOARD_HEIGHT_SHARE.wide : BOARD_HEIGHT_SHARE.narrow;
+    const height = window.innerHeight * share;
     const cell = Math.floor(Math.min(width / (columns + 1), height / (rows + 1), MAX_CELL));
     element.style.setProperty("--cell", Math.max(cell, MIN_CELL) + "px");
 }

@@ -29,7 +29,16 @@ const MODULES = ["plain", "simd"].map((kind) => {
 
 async function startEngine({ create, wasmBinary }) {
     const output = [];
+    // Each module instance hooks node's process events for its own exit handling; the tests
+    // make dozens, so the hooks come off again (node's test runner reports what escapes).
+    const hooked = {
+        uncaughtException: process.listeners("uncaughtException"),
+        unhandledRejection: process.listeners("unhandledRejection"),
+    };
     const module = await create({ wasmBinary, print: (line) => output.push(line) });
+    for (const [event, before] of Object.entries(hooked))
+        for (const listener of process.listeners(event))
+            if (!before.includes(listener)) process.off(event, listener);
     module._ombrix_init();
     const feed = (bytes) => {
         const at = module._malloc(bytes.length);
