@@ -149,19 +149,25 @@ for (const build of MODULES) {
 
     for (const depth of [6, 8]) {
         test(`${build.kind} benchmark at depth ${depth} on the conformance positions`, () => {
-            const printed = execFileSync(
-                "node",
-                // The recorded node counts are those of the search without the memo.
-                [build.bench, "--no-memo", String(depth), path.join(DATA, "bench-positions.txt")],
-                { encoding: "utf8" },
-            );
+            const run = (...options) => {
+                const printed = execFileSync(
+                    "node",
+                    [build.bench, ...options, String(depth), path.join(DATA, "bench-positions.txt")],
+                    { encoding: "utf8" },
+                );
+                // The time and speed figures vary: only the node total stays on the last line.
+                const lines = printed.trimEnd().split("\n");
+                const last = lines.pop();
+                assert.match(last, /^total_nodes \d+ time_ms \d+ nps \d+$/);
+                return [...lines, last.replace(/ time_ms.*$/, "")];
+            };
             const expected = readFileSync(path.join(DATA, `bench-expected-depth${depth}.txt`), "utf8");
-            // The time and speed figures vary: only the node total stays on the last line.
-            const lines = printed.trimEnd().split("\n");
-            const last = lines.pop();
-            assert.match(last, /^total_nodes \d+ time_ms \d+ nps \d+$/);
-            lines.push(last.replace(/ time_ms.*$/, ""));
-            assert.deepEqual(lines, expected.trimEnd().split("\n"));
+            // The recorded lines are the straightforward tree's, node counts included; with the
+            // memo of searched positions the same moves, scores and endings come in fewer nodes.
+            assert.deepEqual(run("--no-memo"), expected.trimEnd().split("\n"));
+            const withoutNodes = (lines) =>
+                lines.slice(0, -1).map((line) => line.split(" ").toSpliced(2, 1).join(" "));
+            assert.deepEqual(withoutNodes(run()), withoutNodes(expected.trimEnd().split("\n")));
         });
     }
 
