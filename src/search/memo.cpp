@@ -1,8 +1,6 @@
 // The memo of searched positions.
 #include "search/memo.h"
 
-#include <cstring>
-
 #include "protocol/board_journal.h"
 #include "protocol/game_state.h"
 
@@ -25,6 +23,11 @@ constexpr int32_t MOST_DEPTH = 127;
 
 MemoEntry memo_table[uint64_t{1} << MEMO_BITS];
 
+// Mixed into every stored hash and changed by each reset, so that a reset empties the table
+// without writing its 6 MB (the tests and fuzz targets reset before every case): an entry
+// stored before it no longer matches any position.
+uint64_t memo_salt = 0;
+
 // The entry of a node: the board's hash mixed with the side, depth and window, so that the
 // windows and depths of one position spread over the table.
 MemoEntry& entry_for(int32_t side, int32_t depth, int32_t alpha, int32_t beta) {
@@ -39,8 +42,9 @@ MemoEntry& entry_for(int32_t side, int32_t depth, int32_t alpha, int32_t beta) {
 
 bool memo_probe(int32_t side, int32_t depth, int32_t alpha, int32_t beta, int32_t& value) {
     const MemoEntry& e = entry_for(side, depth, alpha, beta);
-    if (e.hash != board_hash || e.depth != depth || e.alpha != alpha || e.beta != beta ||
-        e.side != side || e.width != game.board_width || e.height != game.board_height)
+    if (e.hash != (board_hash ^ memo_salt) || e.depth != depth || e.alpha != alpha ||
+        e.beta != beta || e.side != side || e.width != game.board_width ||
+        e.height != game.board_height)
         return false;
     value = e.value;
     return true;
@@ -48,7 +52,7 @@ bool memo_probe(int32_t side, int32_t depth, int32_t alpha, int32_t beta, int32_
 
 void memo_store(int32_t side, int32_t depth, int32_t alpha, int32_t beta, int32_t value) {
     if (depth > MOST_DEPTH) return;
-    entry_for(side, depth, alpha, beta) = {board_hash,
+    entry_for(side, depth, alpha, beta) = {board_hash ^ memo_salt,
                                            alpha,
                                            beta,
                                            value,
@@ -59,5 +63,5 @@ void memo_store(int32_t side, int32_t depth, int32_t alpha, int32_t beta, int32_
 }
 
 void reset_memo() {
-    std::memset(memo_table, 0, sizeof memo_table);
+    memo_salt += 0x9e3779b97f4a7c15; // odd: every reset gives a new salt for 2^64 resets
 }

@@ -23,5 +23,5 @@ bool memo_probe(int32_t side, int32_t depth, int32_t alpha, int32_t beta, int32_
 // Stores a completed node's value; always replaces what its entry held.
 void memo_store(int32_t side, int32_t depth, int32_t alpha, int32_t beta, int32_t value);
 
-// Empties the table, as in a fresh process.
+// Empties the table, as in a fresh process (every earlier entry stops matching).
 void reset_memo();
