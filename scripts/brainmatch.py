@@ -1,6 +1,7 @@
-"""What the match scripts share: a brain process spoken to over the manager protocol, the start
-of a game and the BOARD hand-over, the check for five in a row, reading a move, the --brain
-option, and where the repository and its release brain are.
+"""What the match scripts share: a brain process spoken to over the manager protocol (with the
+depths of its search messages), the start of a game, a random opening and the BOARD hand-over,
+the check for five in a row, reading a move, the --brain option, and where the repository and
+its release brain are.
 
 The scripts import it after putting their own folder on sys.path, so that they run from any
 folder.
@@ -8,6 +9,7 @@ folder.
 
 import os
 import pathlib
+import re
 import selectors
 import shlex
 import shutil
@@ -22,6 +24,8 @@ DEFAULT_BRAIN_COMMAND = shlex.quote(str(DEFAULT_BRAIN))
 BUILD_COMMAND = "cmake --preset release && cmake --build --preset release"
 
 DIRECTIONS = ((1, 0), (0, 1), (1, 1), (1, -1))
+# The depth field of the search's message, "MESSAGE AB: D:10 E:567 F:T2 S:163414".
+AB_DEPTH = re.compile(r"MESSAGE AB: D:(-?\d+)")
 
 
 class Fault(Exception):
@@ -61,6 +65,7 @@ class Brain:
         self.selector = selectors.DefaultSelector()
         self.selector.register(self.process.stdout, selectors.EVENT_READ)
         self.pending = b""
+        self.depths = []  # D of every "MESSAGE AB" line read, for the match summary
 
     def send(self, line):
         try:
@@ -92,6 +97,9 @@ class Brain:
         while True:
             line = self.read_line(deadline)
             if line.startswith(("MESSAGE", "DEBUG")):
+                depth = AB_DEPTH.match(line)
+                if depth:
+                    self.depths.append(int(depth.group(1)))
                 if verbose:
                     print(f"  {self.name}: {line}")
                 continue
@@ -157,6 +165,19 @@ def start_game(brain, size, timeout_turn, answer_timeout=10, verbose=False):
     if line != "OK":
         raise Fault(f"{brain.name} answered {line!r} to START {size}")
     brain.send(f"INFO timeout_turn {timeout_turn}")
+
+
+def random_opening(rng, width, height, count):
+    """`count` stones on distinct cells within two of the centre, drawn from `rng`, sides 0 and 1
+    alternating from 0: a list of (x, y, side). A count above 8 could already hold a five."""
+    taken = set()
+    stones = []
+    while len(stones) < count:
+        x, y = width // 2 + rng.randint(-2, 2), height // 2 + rng.randint(-2, 2)
+        if (x, y) not in taken:
+            taken.add((x, y))
+            stones.append((x, y, len(stones) % 2))
+    return stones
 
 
 def send_board(brain, stones, side):
