@@ -65,10 +65,8 @@ RootRule root_rule(ThreatRule rule) {
     return ROOT_CANDIDATES;
 }
 
-constexpr int32_t CANDIDATE_CAPACITY = sizeof(CandidateList::x) / sizeof(CandidateList::x[0]);
-
 // The root candidates' answer: rule, count, then count (x, y) pairs.
-int32_t root_report[2 + 2 * CANDIDATE_CAPACITY];
+int32_t root_report[2 + 2 * MAX_CANDIDATES];
 
 } // namespace
 
