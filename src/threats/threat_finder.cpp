@@ -51,11 +51,10 @@ void sync_live_lines() {
     });
 }
 
-// One slot per (side, kind, lookahead): the board at its last call (also as the side's
-// lines) and what that call returned.
+// One slot per (side, kind, lookahead): the board at its last call and what that call
+// returned: every match on that board.
 struct ThreatCacheSlot {
     int8_t saved_cells[BOARD_CELLS]{};
-    SideLines saved_lines;
     ThreatList cached_records;
     // Sizes of the last call: the saved board only means something for the same size.
     int32_t width = 0;
@@ -68,10 +67,9 @@ ThreatCacheSlot threat_cache[THREAT_SLOTS];
 // marked with the call's number so that nothing needs clearing between calls.
 uint32_t window_marks[LINE_DIRECTIONS][MARK_GRID][MARK_GRID];
 uint32_t call_number = 0;
-// Matches of the visited windows on the live board and on the slot's saved board. Static so
-// that, once their capacity has grown, a call allocates nothing.
+// Matches of the visited windows on the live board. Static so that, once its capacity has
+// grown, a call allocates nothing.
 ThreatList new_list;
-ThreatList old_list;
 // The changed cells of the current call: cell number x * 20 + y, and x and y themselves.
 struct ChangedCell {
     int16_t cell;
@@ -109,43 +107,36 @@ void append_matches(uint32_t entry, int32_t kind, int32_t lookahead, int32_t d, 
         r.defence_count = shape.defence_count;
         r.kind = kind;
         r.threat_id = threat_id(i, lookahead, kind, d, sx, sy);
+        r.window_direction = static_cast<int8_t>(d);
+        r.window_x = static_cast<int8_t>(sx);
+        r.window_y = static_cast<int8_t>(sy);
     }
 }
 
-// Matches every window around the changed cell (x, y) on both boards: the windows from
-// 1 - L to L - 1 steps along each direction. `marked`: other changed cells may reach the
-// same windows, so each is visited once per call. The window length is a template argument
-// so that the scan's shifts and masks are constants.
+// Matches every window around the changed cell (x, y) on the live board: the windows from
+// 1 - L to L - 1 steps along each direction. `marked`: other changed cells may reach the same
+// windows, so each is visited once per call. The window length is a template argument so that
+// the scan's shifts and masks are constants.
 template <int32_t Kind, bool HardwareCount>
-void visit_windows_around(const ThreatCacheSlot& slot, int32_t x, int32_t y, int32_t side,
-                          int32_t lookahead, bool marked) {
+void visit_windows_around(int32_t x, int32_t y, int32_t side, int32_t lookahead, bool marked) {
     constexpr int32_t length = PATTERN_LENGTH[Kind];
     constexpr uint32_t mask = (1u << (2 * length)) - 1;
     // The windows from 1 - L to L - 1 steps span 3L - 2 cells: 38 bits, one 64-bit word.
     constexpr uint64_t span = (uint64_t{1} << (2 * (3 * length - 2))) - 1;
     constexpr uint32_t pair_mask = (1u << (2 * (length + 1))) - 1;
-    const uint8_t* matches = THREAT_MATCHES[Kind][lookahead];
     const uint8_t* pairs = THREAT_PAIR_MATCHES[Kind][lookahead];
     const int32_t fewest = MIN_OWN_STONES[Kind][lookahead];
     const int32_t cell = x * BOARD_CAPACITY + y;
     const SideLines& live_lines = live.lines[side - 1];
     for (int32_t d = 0; d < LINE_DIRECTIONS; ++d) {
-        const SpanStart start = LINE_TABLES.span_starts[Kind][d][cell];
-        const uint64_t live_run = read_span(live_lines, start) & span;
-        const uint64_t saved_run = read_span(slot.saved_lines, start) & span;
-        // Too few of the side's stones along the whole stretch on either board (counted
-        // together, which can only let more stretches through): no window of it can match.
-        const uint64_t stones = own_stone_bits(live_run) | own_stone_bits(saved_run);
-        if (count_even_bits<HardwareCount>(stones) < fewest) continue;
-        // Which windows match on either board, one bit each: a window without a match on
-        // either board adds nothing, however often visited. Two windows a lookup, no branch
-        // per window; the last lookup's second window lies past the stretch and is dropped.
+        const uint64_t run = read_span(live_lines, LINE_TABLES.span_starts[Kind][d][cell]) & span;
+        // Too few of the side's stones along the whole stretch: no window of it can match.
+        if (count_even_bits<HardwareCount>(own_stone_bits(run)) < fewest) continue;
+        // Which windows match, one bit each. Two windows a lookup, no branch per window; the
+        // last lookup's second window lies past the stretch and is dropped.
         uint32_t hits = 0;
-        for (int32_t n = 0; n < 2 * length - 1; n += 2) {
-            const uint32_t live_code = static_cast<uint32_t>(live_run >> (2 * n)) & pair_mask;
-            const uint32_t saved_code = static_cast<uint32_t>(saved_run >> (2 * n)) & pair_mask;
-            hits |= static_cast<uint32_t>(pairs[live_code] | pairs[saved_code]) << n;
-        }
+        for (int32_t n = 0; n < 2 * length - 1; n += 2)
+            hits |= uint32_t{pairs[static_cast<uint32_t>(run >> (2 * n)) & pair_mask]} << n;
         hits &= (1u << (2 * length - 1)) - 1;
         const int32_t dx = DIRECTION_DX[d], dy = DIRECTION_DY[d];
         for (; hits != 0; hits &= hits - 1) {
@@ -156,29 +147,24 @@ void visit_windows_around(const ThreatCacheSlot& slot, int32_t x, int32_t y, int
                 if (mark == call_number) continue;
                 mark = call_number;
             }
-            const uint32_t live_code = static_cast<uint32_t>(live_run >> (2 * n)) & mask;
-            const uint32_t saved_code = static_cast<uint32_t>(saved_run >> (2 * n)) & mask;
-            const uint32_t* table = THREAT_TABLE[Kind][lookahead];
-            if (matches[live_code] != 0)
-                append_matches(table[live_code], Kind, lookahead, d, sx, sy, new_list);
-            if (matches[saved_code] != 0)
-                append_matches(table[saved_code], Kind, lookahead, d, sx, sy, old_list);
+            const uint32_t code = static_cast<uint32_t>(run >> (2 * n)) & mask;
+            append_matches(THREAT_TABLE[Kind][lookahead][code], Kind, lookahead, d, sx, sy,
+                           new_list);
         }
     }
 }
 
 // 3. Only windows near a changed cell can have gained or lost a match; each is matched once on
-// both boards: the old match cancels the cached record, the new one replaces it.
+// the live board, and its match replaces whatever the slot's list held for it.
 template <bool HardwareCount>
-void visit_changed_cells(const ThreatCacheSlot& slot, int32_t changed_count, int32_t side,
-                         int32_t kind, int32_t lookahead) {
+void visit_changed_cells(int32_t changed_count, int32_t side, int32_t kind, int32_t lookahead) {
     const bool marked = changed_count > 1;
     for (int32_t i = 0; i < changed_count; ++i) {
         const int32_t x = changed_cells[i].x, y = changed_cells[i].y;
         if (kind == THREAT_THREE)
-            visit_windows_around<THREAT_THREE, HardwareCount>(slot, x, y, side, lookahead, marked);
+            visit_windows_around<THREAT_THREE, HardwareCount>(x, y, side, lookahead, marked);
         else
-            visit_windows_around<THREAT_FOUR, HardwareCount>(slot, x, y, side, lookahead, marked);
+            visit_windows_around<THREAT_FOUR, HardwareCount>(x, y, side, lookahead, marked);
     }
 }
 
@@ -186,9 +172,8 @@ void visit_changed_cells(const ThreatCacheSlot& slot, int32_t changed_count, int
 // The plain x86-64 build runs on every x86-64, and counts stones with the population count
 // instruction where the processor has one (nearly all do): the same scan compiled for it.
 __attribute__((target("popcnt"), flatten)) void
-visit_changed_cells_popcnt(const ThreatCacheSlot& slot, int32_t changed_count, int32_t side,
-                           int32_t kind, int32_t lookahead) {
-    visit_changed_cells<true>(slot, changed_count, side, kind, lookahead);
+visit_changed_cells_popcnt(int32_t changed_count, int32_t side, int32_t kind, int32_t lookahead) {
+    visit_changed_cells<true>(changed_count, side, kind, lookahead);
 }
 const bool CPU_HAS_POPCNT = [] {
     __builtin_cpu_init();
@@ -196,9 +181,17 @@ const bool CPU_HAS_POPCNT = [] {
 }();
 #endif
 
-bool id_in_list(const ThreatList& list, int32_t id) {
-    for (const ThreatRecord& r : list)
-        if (r.threat_id == id) return true;
+// Whether the call visited the window of a record: whether the window starts 1 - L to L - 1
+// steps from a changed cell along its direction.
+bool window_visited(const ThreatRecord& r, int32_t length, int32_t changed_count) {
+    const int32_t dx = DIRECTION_DX[r.window_direction], dy = DIRECTION_DY[r.window_direction];
+    for (int32_t i = 0; i < changed_count; ++i) {
+        const int32_t off_x = r.window_x - changed_cells[i].x;
+        const int32_t off_y = r.window_y - changed_cells[i].y;
+        const int32_t steps = dx != 0 ? off_x * dx : off_y * dy; // dx and dy are -1, 0 or 1
+        if (off_x == steps * dx && off_y == steps * dy && steps > -length && steps < length)
+            return true;
+    }
     return false;
 }
 
@@ -206,7 +199,6 @@ bool id_in_list(const ThreatList& list, int32_t id) {
 // be read.
 void start_slot_over(ThreatCacheSlot& slot, int32_t width, int32_t height) {
     std::memset(slot.saved_cells, CELL_EMPTY, sizeof slot.saved_cells);
-    empty_lines(slot.saved_lines, width, height);
     slot.cached_records.clear();
     slot.width = width;
     slot.height = height;
@@ -226,7 +218,6 @@ void start_call(ThreatCacheSlot& slot, int32_t width, int32_t height) {
         call_number = 1;
     }
     new_list.clear();
-    old_list.clear();
 }
 
 // 2. The cells that differ from the saved board, each once (the saved copy takes the new value
@@ -258,16 +249,18 @@ int32_t collect_changed_cells(ThreatCacheSlot& slot, int32_t width, int32_t heig
     return changed_count;
 }
 
-// 4. Survivors keep their order in front; this call's matches follow in scan order. 5. The
-// slot keeps its own copy for the next call.
-void merge_records(ThreatList& out_list, ThreatCacheSlot& slot, int32_t changed_count) {
+// 4. Every record in the slot's list is a match on its saved board: those in windows this call
+// did not visit survive, in their order, in front; this call's matches follow in scan order.
+// 5. The slot keeps its own copy for the next call.
+void merge_records(ThreatList& out_list, ThreatCacheSlot& slot, int32_t changed_count,
+                   int32_t kind) {
     if (changed_count == 0) {
         out_list.assign(slot.cached_records.begin(), slot.cached_records.end());
         return;
     }
     out_list.clear();
     for (const ThreatRecord& r : slot.cached_records)
-        if (old_list.empty() || !id_in_list(old_list, r.threat_id)) out_list.push_back(r);
+        if (!window_visited(r, PATTERN_LENGTH[kind], changed_count)) out_list.push_back(r);
     out_list.insert(out_list.end(), new_list.begin(), new_list.end());
     slot.cached_records.assign(out_list.begin(), out_list.end());
 }
@@ -294,19 +287,13 @@ void find_threats(ThreatList& out_list, int32_t side, int32_t kind, int32_t look
 
 #if defined(__x86_64__) && !defined(__POPCNT__) && defined(__GNUC__)
     if (CPU_HAS_POPCNT)
-        visit_changed_cells_popcnt(slot, changed_count, side, kind, lookahead);
+        visit_changed_cells_popcnt(changed_count, side, kind, lookahead);
     else
-        visit_changed_cells<false>(slot, changed_count, side, kind, lookahead);
+        visit_changed_cells<false>(changed_count, side, kind, lookahead);
 #else
-    visit_changed_cells<false>(slot, changed_count, side, kind, lookahead);
+    visit_changed_cells<false>(changed_count, side, kind, lookahead);
 #endif
-
-    // The slot's lines now stand for the live board.
-    const uint32_t* classes = LINE_CLASS[side - 1];
-    for (int32_t i = 0; i < changed_count; ++i)
-        set_line_cell(slot.saved_lines, changed_cells[i].cell,
-                      classes[slot.saved_cells[changed_cells[i].cell]]);
-    merge_records(out_list, slot, changed_count);
+    merge_records(out_list, slot, changed_count, kind);
 
 #ifdef OMBRIX_CROSS_CHECKS
     // The straightforward finder, with slots of its own, must give the same list in the same

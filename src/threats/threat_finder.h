@@ -17,6 +17,9 @@ struct ThreatRecord {
     int32_t defence_count;
     int32_t kind;
     int32_t threat_id;
+    // The matched window: its direction (0 .. 3) and first cell.
+    int8_t window_direction = 0;
+    int8_t window_x = 0, window_y = 0;
 };
 
 using ThreatList = std::vector<ThreatRecord>;

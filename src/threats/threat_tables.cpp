@@ -7,7 +7,6 @@
 #include "threats/direction.h"
 
 const uint32_t* THREAT_TABLE[THREAT_KINDS][2];
-const uint8_t* THREAT_MATCHES[THREAT_KINDS][2];
 const uint8_t* THREAT_PAIR_MATCHES[THREAT_KINDS][2];
 PatternShape PATTERN_SHAPES[THREAT_KINDS][PATTERNS_PER_KIND];
 int32_t MIN_OWN_STONES[THREAT_KINDS][2];
@@ -15,7 +14,6 @@ int32_t MIN_OWN_STONES[THREAT_KINDS][2];
 namespace {
 
 std::vector<uint32_t> table_storage[THREAT_KINDS][2];
-std::vector<uint8_t> match_storage[THREAT_KINDS][2];
 std::vector<uint8_t> pair_storage[THREAT_KINDS][2];
 
 // Cell values that stand for each class when the side is CELL_OWN.
@@ -34,8 +32,6 @@ void init_threat_tables() {
         for (int32_t lookahead = 0; lookahead < 2; ++lookahead) {
             std::vector<uint32_t>& table = table_storage[kind][lookahead];
             table.assign(codes, 0);
-            std::vector<uint8_t>& matches = match_storage[kind][lookahead];
-            matches.assign(codes, 0);
             int32_t fewest = PATTERN_LENGTH[kind];
             for (uint32_t code = 0; code < codes; ++code) {
                 for (int32_t t = 0; t < length; ++t) grid[t][0] = CLASS_VALUE[(code >> 2 * t) & 3];
@@ -51,16 +47,14 @@ void init_threat_tables() {
                     entry |= make << (8 + 4 * i);
                 }
                 table[code] = entry;
-                matches[code] = static_cast<uint8_t>(entry_mask(entry));
                 if (entry_mask(entry) != 0) fewest = std::min(fewest, own_stones(code));
             }
             THREAT_TABLE[kind][lookahead] = table.data();
-            THREAT_MATCHES[kind][lookahead] = matches.data();
             std::vector<uint8_t>& pairs = pair_storage[kind][lookahead];
             pairs.assign(size_t{codes} * 4, 0);
             for (uint32_t code = 0; code < codes * 4; ++code)
-                pairs[code] = static_cast<uint8_t>((matches[code & (codes - 1)] != 0) |
-                                                   (matches[code >> 2] != 0) << 1);
+                pairs[code] = static_cast<uint8_t>((entry_mask(table[code & (codes - 1)]) != 0) |
+                                                   (entry_mask(table[code >> 2]) != 0) << 1);
             THREAT_PAIR_MATCHES[kind][lookahead] = pairs.data();
             MIN_OWN_STONES[kind][lookahead] = fewest;
         }
