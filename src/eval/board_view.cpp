@@ -16,6 +16,10 @@ void update_view_cell(const CellWindows& windows, int32_t x, int32_t y, int32_t 
     const int32_t occupied = (value != CELL_EMPTY) - (old_value != CELL_EMPTY);
     board_view.column_stones[x] += occupied;
     board_view.row_stones[y] += occupied;
+    board_view.columns_taken =
+        (board_view.columns_taken & ~(1u << x)) | uint32_t{board_view.column_stones[x] != 0} << x;
+    board_view.rows_taken =
+        (board_view.rows_taken & ~(1u << y)) | uint32_t{board_view.row_stones[y] != 0} << y;
     const int32_t change = CELL_CLASS[value] - CELL_CLASS[old_value];
     if (change == 0) return; // empty and winline weigh alike in every window
     for (int32_t i = 0; i < windows.count; ++i) {

@@ -19,9 +19,12 @@ struct BoardView {
     int16_t window_codes[WINDOW_IDS]{}; // code of every window that fits the board
     // The evaluation's sum: every window's value for CELL_OWN (with COUNT_WEIGHTS).
     int64_t window_total = 0;
-    // Non-empty cells per column and per row, for the bounding box of the stones.
+    // Non-empty cells per column and per row, and the columns and rows that have any as one bit
+    // each, for the bounding box of the stones.
     int32_t column_stones[BOARD_CAPACITY]{};
     int32_t row_stones[BOARD_CAPACITY]{};
+    uint32_t columns_taken = 0;
+    uint32_t rows_taken = 0;
     int32_t width = 0;
     int32_t height = 0;
     uint64_t journal_seen = 0;

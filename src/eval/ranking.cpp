@@ -2,6 +2,7 @@
 #include "eval/ranking.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 
 #include "eval/board_view.h"
@@ -17,6 +18,20 @@ namespace {
 RankSlots<BOARD_RANK_SIZE> board_slots;
 RankSlots<COMPLEMENT_RANK_SIZE> complement_slots;
 RankSlots<LIST_RANK_SIZE> list_slots;
+
+// The complementary ranking leaves out at most the board ranking's cells, so its cells are the
+// first of the best BOARD_RANK_SIZE + COMPLEMENT_RANK_SIZE by the defence weights that are not
+// left out. The board ranking ranks those too in its own pass over the area, and the
+// complementary ranking that follows it on the same board, for the same side and margin and
+// leaving out just its cells, takes them from there instead of passing over the area again.
+constexpr int32_t DEFENCE_RANK_SIZE = BOARD_RANK_SIZE + COMPLEMENT_RANK_SIZE;
+struct DefenceRanking {
+    bool known = false;
+    int32_t side = 0, margin = 0;
+    uint64_t journal_count = 0; // the board's write count when it was made
+    RankSlots<DEFENCE_RANK_SIZE> slots;
+};
+DefenceRanking defence_ranking;
 
 // Worker thread only: the cells the complementary ranking leaves out, laid out like the board.
 bool excluded_cells[BOARD_CAPACITY][BOARD_CAPACITY];
@@ -53,18 +68,18 @@ SearchArea search_area(int32_t margin) {
     if (cache.known && cache.margin == margin && cache.seen == board_view.journal_seen &&
         cache.width == board_view.width && cache.height == board_view.height)
         return cache.area;
-    int32_t min_x = game.board_width, max_x = 0;
-    int32_t min_y = game.board_height, max_y = 0;
-    for (int32_t x = 0; x < game.board_width; ++x) {
-        if (board_view.column_stones[x] == 0) continue;
-        min_x = std::min(min_x, x);
-        max_x = x;
-    }
-    for (int32_t y = 0; y < game.board_height; ++y) {
-        if (board_view.row_stones[y] == 0) continue;
-        min_y = std::min(min_y, y);
-        max_y = y;
-    }
+    // The first and last column and row with a stone; with none, the start values.
+    auto span = [](uint32_t taken, int32_t size, int32_t& low, int32_t& high) {
+        low = size;
+        high = 0;
+        taken = size <= 0 ? 0 : size < 32 ? taken & ((1u << size) - 1) : taken;
+        if (taken == 0) return;
+        low = std::countr_zero(taken);
+        high = 31 - std::countl_zero(taken);
+    };
+    int32_t min_x, max_x, min_y, max_y;
+    span(board_view.columns_taken, game.board_width, min_x, max_x);
+    span(board_view.rows_taken, game.board_height, min_y, max_y);
     cache = {true,
              margin,
              board_view.width,
@@ -79,6 +94,7 @@ SearchArea search_area(int32_t margin) {
 void reset_rankings() {
     board_view_reset(game.board_width, game.board_height);
     area_cache = AreaCache{};
+    defence_ranking.known = false;
 }
 
 SearchArea widen_box(int32_t min_x, int32_t max_x, int32_t min_y, int32_t max_y, int32_t margin) {
@@ -97,19 +113,60 @@ SearchArea widen_box(int32_t min_x, int32_t max_x, int32_t min_y, int32_t max_y,
 int32_t rank_board_cells(int32_t* out_x, int32_t* out_y, int32_t side, int32_t margin) {
     board_view_sync();
     rank_reset(board_slots);
+    rank_reset(defence_ranking.slots);
     const SearchArea area = search_area(margin);
+    const int32_t attack_kind = score_kind(side, false), defence_kind = score_kind(side, true);
     for (int32_t x = area.x_begin; x < area.x_end; ++x) {
         for (int32_t y = area.y_begin; y < area.y_end; ++y) {
+            // The scores first: a taken cell scores 0 and seldom gets past them.
+            const ScoreLanes& scores = board_view.cell_scores[x * BOARD_CAPACITY + y];
+            if (scores[attack_kind] <= board_slots.slot[BOARD_RANK_SIZE - 1].score &&
+                scores[defence_kind] <= defence_ranking.slots.slot[DEFENCE_RANK_SIZE - 1].score)
+                continue;
             if (game.board[x][y] != CELL_EMPTY) continue;
             rank_offer(board_slots, x, y, view_score(x, y, side, false));
+            rank_offer(defence_ranking.slots, x, y, view_score(x, y, side, true));
         }
     }
+    defence_ranking.known = true;
+    defence_ranking.side = side;
+    defence_ranking.margin = margin;
+    defence_ranking.journal_count = board_journal_count;
     return rank_write(board_slots, out_x, out_y);
 }
 
-int32_t rank_complementary_cells(int32_t* out_x, int32_t* out_y, int32_t side,
-                                 const int32_t* excluded_x, const int32_t* excluded_y,
-                                 int32_t excluded_count, int32_t margin) {
+namespace {
+
+// The complementary ranking from the board ranking's pass, when that pass was on this board for
+// the same side and margin and the excluded cells are just its result; false otherwise.
+bool complement_from_board_pass(int32_t* out_x, int32_t* out_y, int32_t side,
+                                const int32_t* excluded_x, const int32_t* excluded_y,
+                                int32_t excluded_count, int32_t margin, int32_t& count) {
+    const DefenceRanking& ranking = defence_ranking;
+    if (!ranking.known || ranking.side != side || ranking.margin != margin ||
+        ranking.journal_count != board_journal_count || excluded_count != board_slots.filled)
+        return false;
+    for (int32_t i = 0; i < excluded_count; ++i)
+        if (excluded_x[i] != board_slots.slot[i].x || excluded_y[i] != board_slots.slot[i].y)
+            return false;
+    count = 0;
+    for (int32_t i = 0; i < ranking.slots.filled && count < COMPLEMENT_RANK_SIZE; ++i) {
+        const RankSlot& cell = ranking.slots.slot[i];
+        bool excluded = false;
+        for (int32_t j = 0; j < excluded_count; ++j)
+            excluded = excluded || (excluded_x[j] == cell.x && excluded_y[j] == cell.y);
+        if (excluded) continue;
+        out_x[count] = cell.x;
+        out_y[count] = cell.y;
+        ++count;
+    }
+    return true;
+}
+
+// The complementary ranking by its own pass over the area.
+int32_t rank_complementary_by_pass(int32_t* out_x, int32_t* out_y, int32_t side,
+                                   const int32_t* excluded_x, const int32_t* excluded_y,
+                                   int32_t excluded_count, int32_t margin) {
     board_view_sync();
     rank_reset(complement_slots);
     const SearchArea area = search_area(margin);
@@ -121,6 +178,26 @@ int32_t rank_complementary_cells(int32_t* out_x, int32_t* out_y, int32_t side,
         }
     }
     return rank_write(complement_slots, out_x, out_y);
+}
+
+} // namespace
+
+int32_t rank_complementary_cells(int32_t* out_x, int32_t* out_y, int32_t side,
+                                 const int32_t* excluded_x, const int32_t* excluded_y,
+                                 int32_t excluded_count, int32_t margin) {
+    int32_t count = 0;
+    if (!complement_from_board_pass(out_x, out_y, side, excluded_x, excluded_y, excluded_count,
+                                    margin, count))
+        return rank_complementary_by_pass(out_x, out_y, side, excluded_x, excluded_y,
+                                          excluded_count, margin);
+#ifdef OMBRIX_CROSS_CHECKS
+    // The pass over the area must give the same cells.
+    int32_t pass_x[COMPLEMENT_RANK_SIZE], pass_y[COMPLEMENT_RANK_SIZE];
+    assert(rank_complementary_by_pass(pass_x, pass_y, side, excluded_x, excluded_y, excluded_count,
+                                      margin) == count);
+    for (int32_t i = 0; i < count; ++i) assert(pass_x[i] == out_x[i] && pass_y[i] == out_y[i]);
+#endif
+    return count;
 }
 
 int32_t rank_listed_cells(int32_t* out_x, int32_t* out_y, int32_t side, const int32_t* in_x,
