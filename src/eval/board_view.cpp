@@ -9,6 +9,14 @@ BoardView board_view;
 
 namespace {
 
+// What a stone of class `stone_class` (1 own, 2 opponent) on the empty cell with these scores
+// adds to the evaluation's total: its score for its own side by the plain weights. A window's
+// value for the opponent is the negated value for CELL_OWN (same weights), hence the minus.
+inline int64_t stone_total(const ScoreLanes& scores, int32_t stone_class) {
+    return stone_class == CELL_CLASS[CELL_OWN] ? scores[score_kind(CELL_OWN, false)]
+                                               : -scores[score_kind(CELL_OPPONENT, false)];
+}
+
 // Moves the view's cell (x, y) to `value`.
 void update_view_cell(const CellWindows& windows, int32_t x, int32_t y, int32_t value) {
     const int32_t old_value = board_view.saved_board[x][y];
@@ -20,13 +28,23 @@ void update_view_cell(const CellWindows& windows, int32_t x, int32_t y, int32_t 
         (board_view.columns_taken & ~(1u << x)) | uint32_t{board_view.column_stones[x] != 0} << x;
     board_view.rows_taken =
         (board_view.rows_taken & ~(1u << y)) | uint32_t{board_view.row_stones[y] != 0} << y;
-    const int32_t change = CELL_CLASS[value] - CELL_CLASS[old_value];
+    const int32_t old_class = CELL_CLASS[old_value], new_class = CELL_CLASS[value];
+    const int32_t change = new_class - old_class;
     if (change == 0) return; // empty and winline weigh alike in every window
+    // A stone put on a cell that counts as empty, or taken off one, changes the total by its
+    // score there, read before it is put or after it is taken; only a stone that takes another's
+    // place needs the windows' values.
+    const ScoreLanes& cell_scores = board_view.cell_scores[x * BOARD_CAPACITY + y];
+    const bool by_windows = old_class != 0 && new_class != 0;
+    if (old_class == 0) board_view.window_total += stone_total(cell_scores, new_class);
     for (int32_t i = 0; i < windows.count; ++i) {
         const int32_t delta = change * windows.power[i];
-        const int32_t before = move_window_code(board_view.window_codes[windows.id[i]], delta,
-                                                board_view.window_total);
+        int16_t& code = board_view.window_codes[windows.id[i]];
+        const int32_t before = code;
         const int32_t after = before + delta;
+        code = static_cast<int16_t>(after);
+        if (by_windows)
+            board_view.window_total += WINDOW_VALUE_OWN[after] - WINDOW_VALUE_OWN[before];
         if (WINDOW_GIVES_NOTHING[before] && WINDOW_GIVES_NOTHING[after]) continue;
         // A pointer that steps along the window: one addition per cell, no index arithmetic.
         const ScoreLanes* gain_after = WINDOW_CELL_GAIN[after];
@@ -36,6 +54,7 @@ void update_view_cell(const CellWindows& windows, int32_t x, int32_t y, int32_t 
         for (int32_t t = 0; t < WINDOW_LENGTH; ++t, cell += step)
             *cell += gain_after[t] - gain_before[t];
     }
+    if (new_class == 0) board_view.window_total -= stone_total(cell_scores, old_class);
 }
 
 } // namespace
