@@ -28,12 +28,60 @@ struct LiveLines {
 
 LiveLines live;
 
-// The live lines of an empty board of the given size, every cell still to be read.
+// The cells whose value the live lines took, in the order they took them (as x * 32 + y, as in
+// the write journal), and how many ever were. Most writes between two calls are stones put and
+// taken off again, which the live lines skip: a slot reads this log, not the journal, for the
+// cells that may differ from its saved board, since the live lines held its saved board at its
+// last call and hold the board now, so any such cell changed on them after that call.
+constexpr int32_t CHANGE_LOG_SIZE = BOARD_JOURNAL_SIZE; // a power of two
+uint16_t change_log[CHANGE_LOG_SIZE];
+uint64_t change_log_count = 0;
+
+// A log position from which every cell counts as changed: a reader that starts again from
+// scratch sets its position to this.
+uint64_t change_log_start_over() {
+    return change_log_count - CHANGE_LOG_SIZE - 1;
+}
+
+// Calls visit(x, y) for every change since `seen`, then moves `seen` to now; when the log no
+// longer holds every change since `seen`, each of the 400 cells comes once instead, in x-major
+// order.
+template <typename Visit> void for_each_changed_cell(uint64_t& seen, Visit visit) {
+    const uint64_t now = change_log_count;
+    if (now - seen > CHANGE_LOG_SIZE) {
+        for (int32_t x = 0; x < BOARD_CAPACITY; ++x)
+            for (int32_t y = 0; y < BOARD_CAPACITY; ++y) visit(x, y);
+    } else {
+        for (uint64_t i = seen; i != now; ++i) {
+            const uint32_t entry = change_log[i & (CHANGE_LOG_SIZE - 1)];
+            visit(static_cast<int32_t>(entry / JOURNAL_X_STEP),
+                  static_cast<int32_t>(entry % JOURNAL_X_STEP));
+        }
+    }
+    seen = now;
+}
+
+// Logs a cell whose value the live lines take.
+void log_change(int32_t x, int32_t y) {
+    change_log[change_log_count++ & (CHANGE_LOG_SIZE - 1)] =
+        static_cast<uint16_t>(x * JOURNAL_X_STEP + y);
+}
+
+// The live lines of an empty board of the given size, every cell still to be read. The cells
+// that were not empty are logged as they empty, so that the log keeps every change the live
+// lines take, whatever the size.
 void start_live_over(int32_t width, int32_t height) {
     live.width = width;
     live.height = height;
     for (SideLines& lines : live.lines) empty_lines(lines, width, height);
-    std::memset(live.cells, CELL_EMPTY, sizeof live.cells);
+    for (int32_t x = 0; x < BOARD_CAPACITY; ++x) {
+        for (int32_t y = 0; y < BOARD_CAPACITY; ++y) {
+            int8_t& cell = live.cells[x * BOARD_CAPACITY + y];
+            if (cell == CELL_EMPTY) continue;
+            cell = CELL_EMPTY;
+            log_change(x, y);
+        }
+    }
     live.journal_seen = journal_start_over();
 }
 
@@ -48,6 +96,7 @@ void sync_live_lines() {
         live.cells[cell] = static_cast<int8_t>(value);
         for (int32_t side = 0; side < 2; ++side)
             set_line_cell(live.lines[side], cell, LINE_CLASS[side][value]);
+        log_change(x, y);
     });
 }
 
@@ -59,7 +108,7 @@ struct ThreatCacheSlot {
     // Sizes of the last call: the saved board only means something for the same size.
     int32_t width = 0;
     int32_t height = 0;
-    uint64_t journal_seen = 0; // how far the board's write journal has been read
+    uint64_t changes_seen = 0; // how far the live lines' change log has been read
 };
 
 ThreatCacheSlot threat_cache[THREAT_SLOTS];
@@ -76,9 +125,10 @@ struct ChangedCell {
     int8_t x, y;
 };
 ChangedCell changed_cells[BOARD_CELLS];
-// The journal stretch and board size those cells were found for. Slots last called at the same
-// point saved the same board, so the node's other slots, called before the next write, take the
-// list as it is instead of walking the journal again.
+// The stretch of the change log and the board size those cells were found for. Slots last
+// called at the same point of the log saved the same board, so the node's other slots, called
+// before the next change, take the list as it is instead of reading the log again. (Not for a
+// slot that reads every cell: its position says nothing about its saved board.)
 struct ChangedCellsKey {
     uint64_t from = UINT64_MAX, to = 0;
     int32_t width = 0, height = 0;
@@ -202,7 +252,7 @@ void start_slot_over(ThreatCacheSlot& slot, int32_t width, int32_t height) {
     slot.cached_records.clear();
     slot.width = width;
     slot.height = height;
-    slot.journal_seen = journal_start_over();
+    slot.changes_seen = change_log_start_over();
 }
 
 // 1. A slot last used on another board size starts again from an empty board, so that its
@@ -223,18 +273,19 @@ void start_call(ThreatCacheSlot& slot, int32_t width, int32_t height) {
 // 2. The cells that differ from the saved board, each once (the saved copy takes the new value
 // at once), in x-major order: the order in which the windows are matched. Returns their count.
 int32_t collect_changed_cells(ThreatCacheSlot& slot, int32_t width, int32_t height) {
-    const uint64_t from = slot.journal_seen, now = board_journal_count;
-    if (from == changed_key.from && now == changed_key.to && width == changed_key.width &&
-        height == changed_key.height) {
+    const uint64_t from = slot.changes_seen, now = change_log_count;
+    const bool every_cell = now - from > CHANGE_LOG_SIZE;
+    if (!every_cell && from == changed_key.from && now == changed_key.to &&
+        width == changed_key.width && height == changed_key.height) {
         for (int32_t i = 0; i < changed_key.count; ++i) {
             const ChangedCell& c = changed_cells[i];
             slot.saved_cells[c.cell] = static_cast<int8_t>(game.board[c.x][c.y]);
         }
-        slot.journal_seen = now;
+        slot.changes_seen = now;
         return changed_key.count;
     }
     int32_t changed_count = 0;
-    for_each_written_cell(slot.journal_seen, [&](int32_t x, int32_t y) {
+    for_each_changed_cell(slot.changes_seen, [&](int32_t x, int32_t y) {
         const int32_t cell = x * BOARD_CAPACITY + y;
         const int32_t value = game.board[x][y];
         if (x >= width || y >= height || value == slot.saved_cells[cell]) return;
@@ -245,7 +296,8 @@ int32_t collect_changed_cells(ThreatCacheSlot& slot, int32_t width, int32_t heig
         changed_cells[i] = {static_cast<int16_t>(cell), static_cast<int8_t>(x),
                             static_cast<int8_t>(y)};
     });
-    changed_key = {from, now, width, height, changed_count};
+    changed_key =
+        every_cell ? ChangedCellsKey{} : ChangedCellsKey{from, now, width, height, changed_count};
     return changed_count;
 }
 

@@ -158,6 +158,20 @@ TEST_F(ThreatFinder, BoardSizeChangeStartsTheSlotAfresh) {
     EXPECT_EQ(ids(threats(OWN, THREAT_FOUR, 0)), four);
 }
 
+// A slot not called while the board had another size still sees what changed meanwhile: here
+// the stones of its four were cleared away with the other size in use.
+TEST_F(ThreatFinder, SlotSkippedDuringAnotherSizeSeesItsChanges) {
+    setup_board(15, 15);
+    put_stones({{11, 3, OWN}, {12, 3, OWN}, {13, 3, OWN}, {14, 3, OWN}});
+    EXPECT_EQ(ids(threats(OWN, THREAT_FOUR, 0)),
+              std::vector<int32_t>{threat_id(4, 0, THREAT_FOUR, 3, 10, 3)});
+
+    setup_board(10, 10);
+    EXPECT_TRUE(threats(OPP, THREAT_FOUR, 0).empty()); // another slot, on the 10 x 10 board
+    game.board_width = game.board_height = 15;
+    EXPECT_TRUE(threats(OWN, THREAT_FOUR, 0).empty());
+}
+
 // ---- Reference model -------------------------------------------------------------------
 
 using Window = std::tuple<int32_t, int32_t, int32_t>; // direction, start x, start y
