@@ -33,18 +33,21 @@ void update_view_cell(const CellWindows& windows, int32_t x, int32_t y, int32_t 
     if (change == 0) return; // empty and winline weigh alike in every window
     // A stone put on a cell that counts as empty, or taken off one, changes the total by its
     // score there, read before it is put or after it is taken; only a stone that takes another's
-    // place needs the windows' values.
+    // place needs the windows' values, summed before their codes move.
     const ScoreLanes& cell_scores = board_view.cell_scores[x * BOARD_CAPACITY + y];
-    const bool by_windows = old_class != 0 && new_class != 0;
     if (old_class == 0) board_view.window_total += stone_total(cell_scores, new_class);
+    if (old_class != 0 && new_class != 0) {
+        for (int32_t i = 0; i < windows.count; ++i) {
+            const int32_t before = board_view.window_codes[windows.id[i]];
+            const int32_t after = before + change * windows.power[i];
+            board_view.window_total += WINDOW_VALUE_OWN[after] - WINDOW_VALUE_OWN[before];
+        }
+    }
     for (int32_t i = 0; i < windows.count; ++i) {
-        const int32_t delta = change * windows.power[i];
         int16_t& code = board_view.window_codes[windows.id[i]];
         const int32_t before = code;
-        const int32_t after = before + delta;
+        const int32_t after = before + change * windows.power[i];
         code = static_cast<int16_t>(after);
-        if (by_windows)
-            board_view.window_total += WINDOW_VALUE_OWN[after] - WINDOW_VALUE_OWN[before];
         if (WINDOW_GIVES_NOTHING[before] && WINDOW_GIVES_NOTHING[after]) continue;
         // A pointer that steps along the window: one addition per cell, no index arithmetic.
         const ScoreLanes* gain_after = WINDOW_CELL_GAIN[after];

@@ -306,6 +306,10 @@ int32_t collect_changed_cells(ThreatCacheSlot& slot, int32_t width, int32_t heig
 // 5. The slot keeps its own copy for the next call.
 void merge_records(ThreatList& out_list, ThreatCacheSlot& slot, int32_t changed_count,
                    int32_t kind) {
+    if (slot.cached_records.empty() && new_list.empty()) { // the usual case: nothing, then or now
+        out_list.clear();
+        return;
+    }
     if (changed_count == 0) {
         out_list.assign(slot.cached_records.begin(), slot.cached_records.end());
         return;
