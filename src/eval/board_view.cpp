@@ -92,9 +92,10 @@ void board_view_sync() {
 
 bool window_total_from_view(int64_t& total) {
     // A few writes since the view's last sync are looked at; more are left to the evaluation's
-    // own count. At a leaf whose parent ranked its moves they are the earlier siblings put and
-    // taken off (two writes each, nine siblings at most) and this move put on: 19 at most. The
-    // limit leaves room for forced replies on the way.
+    // own count. Leaves whose parent ranked their moves get here only when the stone was put
+    // on the board (evaluate_after_move reads them off the view without writing): then the
+    // earlier siblings put and taken off (two writes each, nine siblings at most) and this
+    // move put on make 19 writes at most. The limit leaves room for forced replies on the way.
     constexpr uint64_t MOST_WRITES = 32;
     const uint64_t writes = board_journal_count - board_view.journal_seen;
     if (writes > MOST_WRITES || board_view.width != game.board_width ||
@@ -114,15 +115,22 @@ bool window_total_from_view(int64_t& total) {
         stone_y = y;
     });
     if (several) return false;
-    total = board_view.window_total;
-    if (stone_x < 0) return true;
+    if (stone_x < 0) {
+        total = board_view.window_total;
+        return true;
+    }
     // A stone taken off has no cell score in the board_view.
     if (board_view.saved_board[stone_x][stone_y] != CELL_EMPTY) return false;
+    total = view_total_with_stone(stone_x, stone_y, game.board[stone_x][stone_y]);
+    return true;
+}
+
+int64_t view_total_with_stone(int32_t x, int32_t y, int32_t value) {
     // What the stone adds to the windows through the cell is its cell score. A window's value
     // for the opponent is the negated value for CELL_OWN (same weights), hence the minus.
-    const ScoreLanes& scores = board_view.cell_scores[stone_x * BOARD_CAPACITY + stone_y];
-    const int32_t value = game.board[stone_x][stone_y];
-    if (value == CELL_OWN) total += scores[score_kind(CELL_OWN, false)];
-    if (value == CELL_OPPONENT) total -= scores[score_kind(CELL_OPPONENT, false)];
-    return true; // a winline cell counts as empty in every window
+    const ScoreLanes& scores = board_view.cell_scores[x * BOARD_CAPACITY + y];
+    if (value == CELL_OWN) return board_view.window_total + scores[score_kind(CELL_OWN, false)];
+    if (value == CELL_OPPONENT)
+        return board_view.window_total - scores[score_kind(CELL_OPPONENT, false)];
+    return board_view.window_total; // a winline cell counts as empty in every window
 }

@@ -83,6 +83,24 @@ int32_t evaluate_position(int32_t side) {
     return eval_result(eval_total, side);
 }
 
+int32_t evaluate_after_move(int32_t player, int32_t x, int32_t y) {
+    const int32_t side = other_side(player);
+    if (board_view.journal_seen == board_journal_count && board_view.width == game.board_width &&
+        board_view.height == game.board_height && board_view.saved_board[x][y] == CELL_EMPTY) {
+        const int32_t value = eval_result(view_total_with_stone(x, y, player), side);
+#ifdef OMBRIX_CROSS_CHECKS
+        set_cell(x, y, player);
+        assert(value == evaluate_position(side));
+        set_cell(x, y, CELL_EMPTY);
+#endif
+        return value;
+    }
+    set_cell(x, y, player);
+    const int32_t value = evaluate_position(side);
+    set_cell(x, y, CELL_EMPTY);
+    return value;
+}
+
 int32_t eval_result(int64_t total, int32_t side) {
     const int32_t sign = side == CELL_OWN ? 1 : -1;
     if (total > SCORE_DECISIVE) return sign * SCORE_FIVE;

@@ -19,6 +19,12 @@ void reset_evaluation();
 // none when the rankings' view gives the sum.
 int32_t evaluate_position(int32_t side);
 
+// The value, for the other side to move, of the board with `player`'s stone on the empty cell
+// (x, y): a leaf of the search. Read off the rankings' view without writing the board when the
+// view is in step with it (as after the leaf's parent ranked its moves), else by putting the
+// stone, evaluating and taking it off again. Same value as evaluate_position would give.
+int32_t evaluate_after_move(int32_t player, int32_t x, int32_t y);
+
 // The result for `side` to move of a total counted for CELL_OWN: totals beyond
 // +-SCORE_DECISIVE hold a five and become +-SCORE_FIVE.
 int32_t eval_result(int64_t total, int32_t side);

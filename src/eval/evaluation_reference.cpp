@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "eval/window.h"
+#include "protocol/board_journal.h"
 #include "threats/direction.h"
 
 Board reference_saved_board{};
@@ -87,4 +88,11 @@ int32_t evaluate_position_reference(int32_t side) {
     assert(reference_total == full_window_sum());
 #endif
     return eval_result(reference_total, side);
+}
+
+int32_t evaluate_after_move_reference(int32_t player, int32_t x, int32_t y) {
+    set_cell(x, y, player);
+    const int32_t value = evaluate_position_reference(other_side(player));
+    set_cell(x, y, CELL_EMPTY);
+    return value;
 }

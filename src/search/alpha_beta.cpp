@@ -165,9 +165,17 @@ int32_t search_node(int32_t player, int32_t depth, int32_t alpha, int32_t beta) 
     int32_t best = SCORE_NO_MOVE;
     for (int32_t i = 0; i < candidates.count; ++i) {
         if (best >= RANK_STOP_SCORES[i]) break;
-        set_cell(candidates.x[i], candidates.y[i], player);
-        int32_t v = alpha_beta(opponent, child_depth, -beta, -alpha);
-        set_cell(candidates.x[i], candidates.y[i], CELL_EMPTY);
+        int32_t v;
+        if (child_depth == 0) {
+            // A leaf, counted as a node as alpha_beta counts it, valued without a board write:
+            // the view of the board that ranked these moves holds the value but for the stone.
+            search_node_count++;
+            v = search_backend.evaluate_after_move(player, candidates.x[i], candidates.y[i]);
+        } else {
+            set_cell(candidates.x[i], candidates.y[i], player);
+            v = alpha_beta(opponent, child_depth, -beta, -alpha);
+            set_cell(candidates.x[i], candidates.y[i], CELL_EMPTY);
+        }
         if (search_time_is_up()) {
             store_relaxed(game.stop_requested, 1);
             return 0;

@@ -15,6 +15,7 @@ struct SearchBackend {
     int32_t (*rank_listed_cells)(int32_t* out_x, int32_t* out_y, int32_t side, const int32_t* in_x,
                                  const int32_t* in_y, int32_t in_count);
     int32_t (*evaluate_position)(int32_t side);
+    int32_t (*evaluate_after_move)(int32_t player, int32_t x, int32_t y);
 };
 
 extern const SearchBackend FAST_BACKEND;

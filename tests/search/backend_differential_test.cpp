@@ -90,6 +90,13 @@ TEST_P(BackendDifferential, FastFormsFollowTheStraightforwardOnes) {
             const int32_t margin = pick(2) ? 2 : 4;
             int32_t x[20], y[20], rx[20], ry[20];
             const int32_t board_count = rank_board_cells(x, y, side, margin);
+            // A leaf's value after a random move, read off the view that the ranking has just
+            // brought into step with the board, against putting the stone and counting.
+            const int32_t move_x = pick(width), move_y = pick(height);
+            if (game.board[move_x][move_y] == CELL_EMPTY) {
+                const int32_t leaf = evaluate_after_move(side, move_x, move_y);
+                ASSERT_EQ(leaf, evaluate_after_move_reference(side, move_x, move_y));
+            }
             const int32_t reference_count = rank_board_cells_reference(rx, ry, side, margin);
             expect_same_cells(board_count, x, y, reference_count, rx, ry);
             expect_same_cells(rank_complementary_cells(x + board_count, y + board_count, side, x, y,
