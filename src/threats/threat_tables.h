@@ -29,10 +29,11 @@ inline int32_t entry_make(uint32_t entry, int32_t index) {
 // THREAT_TABLE[kind][lookahead] has 4^PATTERN_LENGTH[kind] entries; cell t of the window
 // is bits 2t, 2t + 1 of the code.
 extern const uint32_t* THREAT_TABLE[THREAT_KINDS][2];
-// Whether two neighbouring windows match, at once: THREAT_PAIR_MATCHES[kind][lookahead] has 4^(L + 1) entries,
-// by the code of L + 1 cells; bit 0 is set when the window of its first L cells matches, bit 1
-// when the window of its last L cells does. The scan over the windows reads these, half as many
-// entries as windows, and looks at the full entry only for the few windows that match.
+// Whether two neighbouring windows match, at once: THREAT_PAIR_MATCHES[kind][lookahead] has
+// 4^(L + 1) entries, by the code of L + 1 cells; bit 0 is set when the window of its first L
+// cells matches, bit 1 when the window of its last L cells does. The scan over the windows reads
+// these, half as many entries as windows, and looks at the full entry only for the few windows
+// that match.
 extern const uint8_t* THREAT_PAIR_MATCHES[THREAT_KINDS][2];
 
 // The fewest stones of the side that any window matching a pattern of THREAT_TABLE[kind]
