@@ -9,12 +9,13 @@ BoardView board_view;
 
 namespace {
 
-// What a stone of class `stone_class` (1 own, 2 opponent) on the empty cell with these scores
-// adds to the evaluation's total: its score for its own side by the plain weights. A window's
-// value for the opponent is the negated value for CELL_OWN (same weights), hence the minus.
-inline int64_t stone_total(const ScoreLanes& scores, int32_t stone_class) {
-    return stone_class == CELL_CLASS[CELL_OWN] ? scores[score_kind(CELL_OWN, false)]
-                                               : -scores[score_kind(CELL_OPPONENT, false)];
+// What a stone of `value` adds to the evaluation's total on an empty cell with these scores: its
+// score there for its own side by the plain weights. A window's value for the opponent is the
+// negated value for CELL_OWN (same weights), hence the minus; a winline cell counts as empty.
+inline int64_t stone_total(const ScoreLanes& scores, int32_t value) {
+    if (value == CELL_OWN) return scores[score_kind(CELL_OWN, false)];
+    if (value == CELL_OPPONENT) return -scores[score_kind(CELL_OPPONENT, false)];
+    return 0;
 }
 
 // Moves the view's cell (x, y) to `value`.
@@ -35,13 +36,11 @@ void update_view_cell(const CellWindows& windows, int32_t x, int32_t y, int32_t 
     // score there, read before it is put or after it is taken; only a stone that takes another's
     // place needs the windows' values, summed before their codes move.
     const ScoreLanes& cell_scores = board_view.cell_scores[x * BOARD_CAPACITY + y];
-    if (old_class == 0) board_view.window_total += stone_total(cell_scores, new_class);
+    if (old_class == 0) board_view.window_total += stone_total(cell_scores, value);
     if (old_class != 0 && new_class != 0) {
-        for (int32_t i = 0; i < windows.count; ++i) {
-            const int32_t before = board_view.window_codes[windows.id[i]];
-            const int32_t after = before + change * windows.power[i];
-            board_view.window_total += WINDOW_VALUE_OWN[after] - WINDOW_VALUE_OWN[before];
-        }
+        for (int32_t i = 0; i < windows.count; ++i)
+            board_view.window_total += window_value_change(board_view.window_codes[windows.id[i]],
+                                                           change * windows.power[i]);
     }
     for (int32_t i = 0; i < windows.count; ++i) {
         int16_t& code = board_view.window_codes[windows.id[i]];
@@ -57,7 +56,7 @@ void update_view_cell(const CellWindows& windows, int32_t x, int32_t y, int32_t 
         for (int32_t t = 0; t < WINDOW_LENGTH; ++t, cell += step)
             *cell += gain_after[t] - gain_before[t];
     }
-    if (new_class == 0) board_view.window_total -= stone_total(cell_scores, old_class);
+    if (new_class == 0) board_view.window_total -= stone_total(cell_scores, old_value);
 }
 
 } // namespace
@@ -126,11 +125,6 @@ bool window_total_from_view(int64_t& total) {
 }
 
 int64_t view_total_with_stone(int32_t x, int32_t y, int32_t value) {
-    // What the stone adds to the windows through the cell is its cell score. A window's value
-    // for the opponent is the negated value for CELL_OWN (same weights), hence the minus.
-    const ScoreLanes& scores = board_view.cell_scores[x * BOARD_CAPACITY + y];
-    if (value == CELL_OWN) return board_view.window_total + scores[score_kind(CELL_OWN, false)];
-    if (value == CELL_OPPONENT)
-        return board_view.window_total - scores[score_kind(CELL_OPPONENT, false)];
-    return board_view.window_total; // a winline cell counts as empty in every window
+    return board_view.window_total +
+           stone_total(board_view.cell_scores[x * BOARD_CAPACITY + y], value);
 }

@@ -1,7 +1,7 @@
 // The rankings' view of the board: a copy of the board kept up to date from the write
 // journal, with every window's code, every cell's scores and the evaluation's total. The
 // rankings read the cell scores; the evaluation reads the total at the leaves, so the two
-// keep window codes and totals the same way, through move_window_code.
+// count window values the same way, through window_value_change.
 #pragma once
 
 #include <cstdint>
@@ -31,16 +31,6 @@ struct BoardView {
 };
 
 extern BoardView board_view;
-
-// Moves one window's code by `delta` (a cell's class change times the power of its place) and
-// `total` by what the window's value for CELL_OWN changes; returns the code before.
-inline int32_t move_window_code(int16_t& code, int32_t delta, int64_t& total) {
-    const int32_t before = code;
-    const int32_t after = before + delta;
-    code = static_cast<int16_t>(after);
-    total += WINDOW_VALUE_OWN[after] - WINDOW_VALUE_OWN[before];
-    return before;
-}
 
 // An empty board of the given size: every cell scores what a stone adds to the empty windows
 // through it, every cell still to be read.

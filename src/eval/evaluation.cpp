@@ -38,9 +38,12 @@ void update_cell(const CellWindows& windows, int32_t x, int32_t y, int32_t value
     const int32_t change = CELL_CLASS[value] - CELL_CLASS[eval_saved_board[x][y]];
     eval_saved_board[x][y] = value;
     if (change == 0) return; // empty and winline count alike
-    for (int32_t i = 0; i < windows.count; ++i)
-        move_window_code(eval_window_codes[windows.id[i]], change * windows.power[i],
-                         counted_total);
+    for (int32_t i = 0; i < windows.count; ++i) {
+        int16_t& code = eval_window_codes[windows.id[i]];
+        const int32_t delta = change * windows.power[i];
+        counted_total += window_value_change(code, delta);
+        code = static_cast<int16_t>(code + delta);
+    }
 }
 
 } // namespace

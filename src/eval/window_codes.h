@@ -21,6 +21,12 @@ constexpr int32_t score_kind(int32_t side, bool defence) {
 // window_value for CELL_OWN with COUNT_WEIGHTS, by code.
 extern int32_t WINDOW_VALUE_OWN[WINDOW_CODES];
 
+// What a window's value for CELL_OWN changes by when its code moves by `delta` (a cell's class
+// change times the power of its place): the evaluation's total and the view's move by this.
+inline int32_t window_value_change(int32_t code, int32_t delta) {
+    return WINDOW_VALUE_OWN[code + delta] - WINDOW_VALUE_OWN[code];
+}
+
 // The four score kinds of a cell side by side, added and subtracted as one value (one SSE2
 // instruction on any x86-64; GCC and Clang both know the notation, and lane k reads as [k]).
 using ScoreLanes = int32_t __attribute__((vector_size(SCORE_KINDS * sizeof(int32_t))));

@@ -56,21 +56,30 @@ inline uint64_t journal_start_over() {
     return board_journal_count - BOARD_JOURNAL_SIZE - 1;
 }
 
+// Calls visit(x, y) for every entry of a ring of cell entries (x * 32 + y, `Size` a power of two,
+// `count` entries ever written) since `seen`, then moves `seen` to `count`. When the ring no
+// longer holds every entry since `seen`, each of the 400 cells comes once instead, in x-major
+// order.
+template <int32_t Size, typename Visit>
+void for_each_logged_cell(const uint16_t (&ring)[Size], uint64_t count, uint64_t& seen,
+                          Visit visit) {
+    if (count - seen > Size) {
+        for (int32_t x = 0; x < BOARD_CAPACITY; ++x)
+            for (int32_t y = 0; y < BOARD_CAPACITY; ++y) visit(x, y);
+    } else {
+        for (uint64_t i = seen; i != count; ++i) {
+            const uint32_t entry = ring[i & (Size - 1)];
+            visit(static_cast<int32_t>(entry / JOURNAL_X_STEP),
+                  static_cast<int32_t>(entry % JOURNAL_X_STEP));
+        }
+    }
+    seen = count;
+}
+
 // Calls visit(x, y) for every write since `seen`, then moves `seen` to now. A cell written
 // twice comes twice, so a reader compares each cell with its own copy of the board; when the
 // journal no longer holds every write since `seen`, each of the 400 cells comes once instead,
 // in x-major order.
 template <typename Visit> void for_each_written_cell(uint64_t& seen, Visit visit) {
-    const uint64_t now = board_journal_count;
-    if (now - seen > BOARD_JOURNAL_SIZE) {
-        for (int32_t x = 0; x < BOARD_CAPACITY; ++x)
-            for (int32_t y = 0; y < BOARD_CAPACITY; ++y) visit(x, y);
-    } else {
-        for (uint64_t i = seen; i != now; ++i) {
-            const uint32_t entry = board_journal[i & (BOARD_JOURNAL_SIZE - 1)];
-            visit(static_cast<int32_t>(entry / JOURNAL_X_STEP),
-                  static_cast<int32_t>(entry % JOURNAL_X_STEP));
-        }
-    }
-    seen = now;
+    for_each_logged_cell(board_journal, board_journal_count, seen, visit);
 }

@@ -43,22 +43,10 @@ uint64_t change_log_start_over() {
     return change_log_count - CHANGE_LOG_SIZE - 1;
 }
 
-// Calls visit(x, y) for every change since `seen`, then moves `seen` to now; when the log no
-// longer holds every change since `seen`, each of the 400 cells comes once instead, in x-major
-// order.
+// Calls visit(x, y) for every change since `seen` (every cell, when the log no longer holds
+// them all), then moves `seen` to now.
 template <typename Visit> void for_each_changed_cell(uint64_t& seen, Visit visit) {
-    const uint64_t now = change_log_count;
-    if (now - seen > CHANGE_LOG_SIZE) {
-        for (int32_t x = 0; x < BOARD_CAPACITY; ++x)
-            for (int32_t y = 0; y < BOARD_CAPACITY; ++y) visit(x, y);
-    } else {
-        for (uint64_t i = seen; i != now; ++i) {
-            const uint32_t entry = change_log[i & (CHANGE_LOG_SIZE - 1)];
-            visit(static_cast<int32_t>(entry / JOURNAL_X_STEP),
-                  static_cast<int32_t>(entry % JOURNAL_X_STEP));
-        }
-    }
-    seen = now;
+    for_each_logged_cell(change_log, change_log_count, seen, visit);
 }
 
 // Logs a cell whose value the live lines take.
