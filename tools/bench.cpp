@@ -99,7 +99,7 @@ bool read_positions(const char* path, std::string& text) {
 } // namespace
 
 int main(int argc, char** argv) {
-    bool memo = MEMO_BUILT;
+    bool memo = true;
     if (argc > 1 && std::strcmp(argv[1], "--no-memo") == 0) {
         memo = false;
         --argc;
@@ -113,8 +113,8 @@ int main(int argc, char** argv) {
                     "prints per position: move, score, nodes, last message; then total_nodes,\n"
                     "time_ms and nps. --no-memo searches without the memo of searched\n"
                     "positions (the straightforward tree: same moves, scores and endings, more\n"
-                    "nodes)%s.\n",
-                    USAGE, DEFAULT_DEPTH, MEMO_BUILT ? "" : "; this build has no memo");
+                    "nodes).\n",
+                    USAGE, DEFAULT_DEPTH);
         return 0;
     }
     if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {

@@ -3,14 +3,7 @@
 
 #include <cstdint>
 
-#include "eval/ranking.h"
-
-constexpr int32_t MAX_CANDIDATES = 10;
-
-// How far beyond the stones the rankings look for candidate cells: wider at the root, where
-// one ranking decides the whole search, than at the nodes below it.
-constexpr int32_t ROOT_MARGIN = 4;
-constexpr int32_t NODE_MARGIN = 2;
+#include "search/threat_rules.h"
 
 // Before candidate i, a node whose best score has reached entry i stops.
 extern const int32_t RANK_STOP_SCORES[MAX_CANDIDATES];
@@ -18,33 +11,3 @@ extern const int32_t RANK_STOP_SCORES[MAX_CANDIDATES];
 // Value of the position for `player` to move, searched `depth` plies deep (forced replies to
 // fours not counted); fail-soft. The board is left as found.
 int32_t alpha_beta(int32_t player, int32_t depth, int32_t alpha, int32_t beta);
-
-// Candidate moves of a quiet node or of a node answering threes, at most MAX_CANDIDATES.
-struct CandidateList {
-    int32_t x[MAX_CANDIDATES];
-    int32_t y[MAX_CANDIDATES];
-    int32_t count;
-};
-
-// Outcome of the threat rules at a node.
-enum class ThreatRule {
-    OWN_FOUR,          // the player to move completes five
-    FORCED_REPLY,      // one answer to the opponent's four(s): cell_x, cell_y
-    DOUBLE_FOUR_LOSS,  // opponent fours without a common answer
-    OWN_THREE,         // the player to move makes an open four
-    DOUBLE_THREE_LOSS, // opponent threes, no common answer and no four to make
-    CANDIDATES,        // search the candidate list
-};
-
-struct ThreatVerdict {
-    ThreatRule rule;
-    // The rule's cell: the gain cell of OWN_FOUR and OWN_THREE (the move that wins), the answer
-    // of FORCED_REPLY, the first defence cell of DOUBLE_FOUR_LOSS and DOUBLE_THREE_LOSS (the
-    // move played anyway); -1, -1 for CANDIDATES.
-    int32_t cell_x, cell_y;
-    bool several; // more than one opponent four or three
-};
-
-// Applies the threat rules for `player` to move and fills the candidates when the search
-// must go on. `margin` is the search area's margin of the quiet node's rankings.
-ThreatVerdict apply_threat_rules(int32_t player, int32_t margin, CandidateList& candidates);

@@ -12,6 +12,7 @@
 #include "protocol/output.h"
 #include "search/alpha_beta.h"
 #include "search/search_clock.h"
+#include "search/threat_rules.h"
 
 int32_t search_max_depth = 100;
 

@@ -4,7 +4,7 @@
 #include "protocol/board_journal.h"
 #include "protocol/game_state.h"
 
-bool search_memo_enabled = MEMO_BUILT;
+bool search_memo_enabled = true;
 
 namespace {
 

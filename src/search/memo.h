@@ -4,13 +4,8 @@
 
 #include <cstdint>
 
-// Whether the search uses the memo: on unless the build leaves it out (OMBRIX_MEMO=OFF);
-// ombrix-bench --no-memo and the node-exact tests turn it off. Worker thread only.
-#ifdef OMBRIX_NO_MEMO
-constexpr bool MEMO_BUILT = false;
-#else
-constexpr bool MEMO_BUILT = true;
-#endif
+// Whether the search uses the memo: on unless `--no-memo` (brain and benchmark) or a node-exact
+// test turns it off. Set before the worker starts, or while it is idle.
 extern bool search_memo_enabled;
 
 // log2 of the number of entries: a table of 2^18 entries of 24 bytes (6 MB), allocated once.

@@ -154,9 +154,6 @@ std::string without_nodes(const std::string& line) {
 // position of both files, with fewer nodes in all.
 TEST(E2eBench, MemoDecidesAsTheStraightforwardTree) {
     if (CROSS_CHECKED_ENGINE) GTEST_SKIP() << "too slow with cross-checks";
-#ifdef OMBRIX_NO_MEMO
-    GTEST_SKIP() << "built without the memo";
-#endif
     fs::path files[] = {fs::path(OMBRIX_DATA_DIR) / ".." / ".." / "tools" / "bench-positions.txt",
                         fs::path(OMBRIX_DATA_DIR) / "conformance" / "bench-positions.txt"};
     for (const fs::path& file : files) {

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <tuple>
 
 #include "e2e/brain_process.h"
 #include "e2e/line_match.h"
@@ -40,12 +41,14 @@ std::vector<std::string> session_names() {
     return names;
 }
 
-class ConformanceSession : public testing::TestWithParam<std::string> {};
+// Each session with the memo (as managers run the brain) and without it (--no-memo).
+class ConformanceSession : public testing::TestWithParam<std::tuple<std::string, bool>> {};
 
 TEST_P(ConformanceSession, MatchesLineForLine) {
+    const auto& [name, memo] = GetParam();
     fs::path dir = fs::path(OMBRIX_DATA_DIR) / "conformance" / "sessions";
-    std::vector<std::string> input = split_keeping_ends(read_file(dir / (GetParam() + ".in")));
-    std::istringstream expected(read_file(dir / (GetParam() + ".out")));
+    std::vector<std::string> input = split_keeping_ends(read_file(dir / (name + ".in")));
+    std::istringstream expected(read_file(dir / (name + ".out")));
 
     // Each marker closes a segment: feed the input up to its line count, then read the
     // segment's lines, so replies and moves cannot overtake each other.
@@ -66,7 +69,9 @@ TEST_P(ConformanceSession, MatchesLineForLine) {
     ASSERT_TRUE(lines.empty()) << "expected lines after the last marker";
 
     BrainProcess brain;
-    ASSERT_TRUE(brain_start(brain, OMBRIX_BRAIN));
+    std::vector<std::string> arguments;
+    if (!memo) arguments.push_back("--no-memo");
+    ASSERT_TRUE(brain_start(brain, OMBRIX_BRAIN, arguments));
     size_t sent = 0;
     for (const Segment& segment : segments) {
         for (; sent < segment.input_lines && sent < input.size(); ++sent)
@@ -88,7 +93,11 @@ TEST_P(ConformanceSession, MatchesLineForLine) {
     brain_kill(brain);
 }
 
-INSTANTIATE_TEST_SUITE_P(Recorded, ConformanceSession, testing::ValuesIn(session_names()),
-                         [](const auto& info) { return "session_" + info.param; });
+INSTANTIATE_TEST_SUITE_P(Recorded, ConformanceSession,
+                         testing::Combine(testing::ValuesIn(session_names()), testing::Bool()),
+                         [](const auto& info) {
+                             return "session_" + std::get<0>(info.param) +
+                                    (std::get<1>(info.param) ? "" : "_no_memo");
+                         });
 
 } // namespace

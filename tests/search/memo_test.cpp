@@ -180,7 +180,6 @@ void put_random_position(std::mt19937& random, int32_t width, int32_t height, do
 // Same moves, scores and messages with and without the memo, on boards of every size and
 // density and at depths up to 12 (the deepest only where threats keep the tree small).
 TEST_F(Memo, DecidesExactlyAsTheSearchWithoutIt) {
-    if (!MEMO_BUILT) GTEST_SKIP() << "built without the memo";
     std::mt19937 random(20261214);
     const int32_t sizes[][2] = {{5, 5}, {6, 9}, {8, 8}, {10, 13}, {15, 15}, {20, 11}, {20, 20}};
     const double densities[] = {0.08, 0.2, 0.35, 0.5};

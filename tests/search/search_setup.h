@@ -72,7 +72,7 @@ class SearchTest : public testing::Test {
         tick_source = steady_tick;
         output_sink = stdout_sink;
         search_max_depth = 100;
-        search_memo_enabled = MEMO_BUILT;
+        search_memo_enabled = true;
         search_node_count = 0;
         arm_clock();
         lines.clear();

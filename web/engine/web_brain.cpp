@@ -15,8 +15,8 @@
 #include "protocol/game_state.h"
 #include "protocol/line_reader.h"
 #include "protocol/worker.h"
-#include "search/alpha_beta.h"
 #include "search/engine_tables.h"
+#include "search/threat_rules.h"
 
 namespace {
 
