@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "eval/board_view.h"
 #include "eval/evaluation.h"
 #include "eval/evaluation_reference.h"
 #include "eval/ranking.h"
@@ -121,7 +122,7 @@ void compare_list_ranking(int32_t side, Reader& in) {
 
 void compare_evaluation(int32_t side) {
     same(evaluate_position(side), evaluate_position_reference(side), "evaluation");
-    if (eval_total != reference_total) fail("evaluation total", 0, 0);
+    if (board_view.window_total != reference_total) fail("evaluation total", 0, 0);
 }
 
 void compare_all() {

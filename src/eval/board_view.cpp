@@ -89,41 +89,6 @@ void board_view_sync() {
 #endif
 }
 
-bool window_total_from_view(int64_t& total) {
-    // A few writes since the view's last sync are looked at; more are left to the evaluation's
-    // own count. Leaves whose parent ranked their moves get here only when the stone was put
-    // on the board (evaluate_after_move reads them off the view without writing): then the
-    // earlier siblings put and taken off (two writes each, nine siblings at most) and this
-    // move put on make 19 writes at most. The limit leaves room for forced replies on the way.
-    constexpr uint64_t MOST_WRITES = 32;
-    const uint64_t writes = board_journal_count - board_view.journal_seen;
-    if (writes > MOST_WRITES || board_view.width != game.board_width ||
-        board_view.height != game.board_height)
-        return false;
-    // The one cell, if any, where the board differs from the view; read without moving the
-    // view's own journal position.
-    int32_t stone_x = -1, stone_y = -1;
-    bool several = false;
-    uint64_t seen = board_view.journal_seen;
-    for_each_written_cell(seen, [&](int32_t x, int32_t y) {
-        if (x >= board_view.width || y >= board_view.height ||
-            game.board[x][y] == board_view.saved_board[x][y])
-            return; // off the board, or back as the view has it
-        several = several || (stone_x >= 0 && (x != stone_x || y != stone_y));
-        stone_x = x;
-        stone_y = y;
-    });
-    if (several) return false;
-    if (stone_x < 0) {
-        total = board_view.window_total;
-        return true;
-    }
-    // A stone taken off has no cell score in the board_view.
-    if (board_view.saved_board[stone_x][stone_y] != CELL_EMPTY) return false;
-    total = view_total_with_stone(stone_x, stone_y, game.board[stone_x][stone_y]);
-    return true;
-}
-
 int64_t view_total_with_stone(int32_t x, int32_t y, int32_t value) {
     return board_view.window_total +
            stone_total(board_view.cell_scores[x * BOARD_CAPACITY + y], value);

@@ -42,9 +42,3 @@ void board_view_sync();
 // The view's total with a stone of `value` (any cell value) put on the cell (x, y), which the
 // view holds empty: its score there for its side (a winline cell counts as empty: nothing).
 int64_t view_total_with_stone(int32_t x, int32_t y, int32_t value);
-
-// The sum of every window's value for CELL_OWN on the live board (the evaluation's total),
-// read off the view when the board differs from it by at most one stone put on a cell the view
-// holds empty, after a few writes: a leaf of the search whose parent ranked its moves, when its
-// stone was put on the board. False, and `total` untouched, otherwise.
-bool window_total_from_view(int64_t& total);

@@ -1,7 +1,6 @@
 // The engine's start-up tables and the reset of the caches built on them.
 #include "search/engine_tables.h"
 
-#include "eval/evaluation.h"
 #include "eval/ranking.h"
 #include "eval/window_codes.h"
 #include "search/memo.h"
@@ -15,7 +14,6 @@ void init_engine_tables() {
 
 void reset_engine_caches() {
     reset_threat_finder();
-    reset_evaluation();
     reset_rankings();
     reset_memo();
 }

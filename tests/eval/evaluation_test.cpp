@@ -4,7 +4,9 @@
 #include <random>
 #include <vector>
 
+#include "eval/board_view.h"
 #include "eval/evaluation.h"
+#include "eval/ranking.h"
 #include "eval/window.h"
 #include "protocol/board_journal.h"
 #include "support/board_setup.h"
@@ -30,7 +32,7 @@ int64_t full_recount() {
 class EvalPosition : public ::testing::Test {
   protected:
     void SetUp() override {
-        reset_evaluation();
+        reset_rankings();
         setup_board(20, 20);
     }
 };
@@ -88,7 +90,7 @@ TEST_F(EvalPosition, FollowsTheBoardFromCallToCall) {
     put_stones({{10, 10, CELL_OWN}});
     EXPECT_EQ(evaluate_position(CELL_OWN), 76);
     EXPECT_EQ(evaluate_position(CELL_OPPONENT), -76);
-    EXPECT_EQ(eval_saved_board, game.board);
+    EXPECT_EQ(board_view.saved_board, game.board);
 
     put_stones({{10, 11, CELL_OWN}, {10, 12, CELL_OPPONENT}});
     EXPECT_EQ(evaluate_position(CELL_OWN), 77);
@@ -96,7 +98,7 @@ TEST_F(EvalPosition, FollowsTheBoardFromCallToCall) {
     EXPECT_EQ(evaluate_position(CELL_OWN), 184);
     put_stones({{10, 11, CELL_EMPTY}, {12, 12, CELL_EMPTY}});
     EXPECT_EQ(evaluate_position(CELL_OPPONENT), -76);
-    EXPECT_EQ(eval_total, 76);
+    EXPECT_EQ(board_view.window_total, 76);
 }
 
 // Totals of exactly +-900000 are kept; one beyond is a won or lost position.
@@ -135,10 +137,10 @@ TEST_F(EvalPosition, ManyFivesDoNotOverflow) {
     fill_board(CELL_OWN);
     EXPECT_EQ(evaluate_position(CELL_OWN), 1000000);
     EXPECT_EQ(evaluate_position(CELL_OPPONENT), -1000000);
-    EXPECT_EQ(eval_total, int64_t{1152} * 19000000);
+    EXPECT_EQ(board_view.window_total, int64_t{1152} * 19000000);
     fill_board(CELL_OPPONENT);
     EXPECT_EQ(evaluate_position(CELL_OWN), -1000000);
-    EXPECT_EQ(eval_total, -int64_t{1152} * 19000000);
+    EXPECT_EQ(board_view.window_total, -int64_t{1152} * 19000000);
 }
 
 // A new size starts the count again: stones left outside the smaller board do not count, and
@@ -155,7 +157,7 @@ TEST_F(EvalPosition, BoardSizeChange) {
     game.board_height = 20;
     const int64_t expected = full_recount();
     EXPECT_EQ(evaluate_position(CELL_OWN), expected);
-    EXPECT_EQ(eval_total, expected);
+    EXPECT_EQ(board_view.window_total, expected);
 }
 
 // Random stones put and taken off, several per call, now and then a new board size: the
@@ -188,7 +190,7 @@ TEST_F(EvalPosition, IncrementalEqualsFullRecount) {
             const int32_t side = pick(2) == 0 ? CELL_OWN : CELL_OPPONENT;
             const int64_t total = full_recount();
             ASSERT_EQ(evaluate_position(side), eval_result(total, side)) << "call " << call;
-            ASSERT_EQ(eval_total, total) << "call " << call;
+            ASSERT_EQ(board_view.window_total, total) << "call " << call;
         }
     }
 }

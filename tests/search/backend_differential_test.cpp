@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "eval/board_view.h"
 #include "eval/evaluation.h"
 #include "eval/evaluation_reference.h"
 #include "eval/ranking.h"
@@ -119,7 +120,7 @@ TEST_P(BackendDifferential, FastFormsFollowTheStraightforwardOnes) {
 
             if (pick(2) == 0) {
                 ASSERT_EQ(evaluate_position(side), evaluate_position_reference(side));
-                ASSERT_EQ(eval_total, reference_total);
+                ASSERT_EQ(board_view.window_total, reference_total);
             }
         }
     }
