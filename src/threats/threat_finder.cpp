@@ -155,7 +155,7 @@ void append_matches(uint32_t entry, int32_t kind, int32_t lookahead, int32_t d, 
 // 1 - L to L - 1 steps along each direction. `marked`: other changed cells may reach the same
 // windows, so each is visited once per call. The window length is a template argument so that
 // the scan's shifts and masks are constants.
-template <int32_t Kind, bool HardwareCount>
+template <int32_t Kind, bool ForcePopcnt>
 void visit_windows_around(int32_t x, int32_t y, int32_t side, int32_t lookahead, bool marked) {
     constexpr int32_t length = PATTERN_LENGTH[Kind];
     constexpr uint32_t mask = (1u << (2 * length)) - 1;
@@ -169,7 +169,7 @@ void visit_windows_around(int32_t x, int32_t y, int32_t side, int32_t lookahead,
     for (int32_t d = 0; d < LINE_DIRECTIONS; ++d) {
         const uint64_t run = read_span(live_lines, LINE_TABLES.span_starts[Kind][d][cell]) & span;
         // Too few of the side's stones along the whole stretch: no window of it can match.
-        if (count_even_bits<HardwareCount>(own_stone_bits(run)) < fewest) continue;
+        if (count_even_bits<ForcePopcnt>(own_stone_bits(run)) < fewest) continue;
         // Which windows match, one bit each. Two windows a lookup, no branch per window; the
         // last lookup's second window lies past the stretch and is dropped.
         uint32_t hits = 0;
@@ -194,30 +194,22 @@ void visit_windows_around(int32_t x, int32_t y, int32_t side, int32_t lookahead,
 
 // 3. Only windows near a changed cell can have gained or lost a match; each is matched once on
 // the live board, and its match replaces whatever the slot's list held for it.
-template <bool HardwareCount>
+template <bool ForcePopcnt>
 void visit_changed_cells(int32_t changed_count, int32_t side, int32_t kind, int32_t lookahead) {
     const bool marked = changed_count > 1;
     for (int32_t i = 0; i < changed_count; ++i) {
         const int32_t x = changed_cells[i].x, y = changed_cells[i].y;
         if (kind == THREAT_THREE)
-            visit_windows_around<THREAT_THREE, HardwareCount>(x, y, side, lookahead, marked);
+            visit_windows_around<THREAT_THREE, ForcePopcnt>(x, y, side, lookahead, marked);
         else
-            visit_windows_around<THREAT_FOUR, HardwareCount>(x, y, side, lookahead, marked);
+            visit_windows_around<THREAT_FOUR, ForcePopcnt>(x, y, side, lookahead, marked);
     }
 }
 
-#if defined(__x86_64__) && !defined(__POPCNT__) && defined(__GNUC__)
-// The plain x86-64 build runs on every x86-64, and counts stones with the population count
-// instruction where the processor has one (nearly all do): the same scan compiled for it.
-__attribute__((target("popcnt"), flatten)) void
-visit_changed_cells_popcnt(int32_t changed_count, int32_t side, int32_t kind, int32_t lookahead) {
-    visit_changed_cells<true>(changed_count, side, kind, lookahead);
-}
-const bool CPU_HAS_POPCNT = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("popcnt") != 0;
-}();
-#endif
+// The scan over the changed cells that find_threats runs: the build's own, or the one that
+// forces the population count instruction, chosen once by force_popcnt_where_supported.
+void (*visit_changed)(int32_t changed_count, int32_t side, int32_t kind,
+                      int32_t lookahead) = visit_changed_cells<false>;
 
 // Whether the call visited the window of a record: whether the window starts 1 - L to L - 1
 // steps from a changed cell along its direction.
@@ -311,6 +303,27 @@ void merge_records(ThreatList& out_list, ThreatCacheSlot& slot, int32_t changed_
 
 } // namespace
 
+#if defined(__x86_64__) && !defined(__POPCNT__) && defined(__GNUC__)
+namespace {
+// The plain x86-64 build runs on every x86-64; nearly all have the population count
+// instruction, and the scan compiled for it counts stones with it.
+__attribute__((target("popcnt"), flatten)) void
+visit_changed_cells_with_popcnt(int32_t changed_count, int32_t side, int32_t kind,
+                                int32_t lookahead) {
+    visit_changed_cells<true>(changed_count, side, kind, lookahead);
+}
+} // namespace
+
+void force_popcnt_where_supported() {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("popcnt")) visit_changed = visit_changed_cells_with_popcnt;
+}
+#else
+void force_popcnt_where_supported() {
+    // The build's own count is already one instruction, or there is none to force.
+}
+#endif
+
 void reset_threat_finder() {
     // As a fresh process would be after its first calls on an empty board of this size.
     start_live_over(game.board_width, game.board_height);
@@ -329,14 +342,7 @@ void find_threats(ThreatList& out_list, int32_t side, int32_t kind, int32_t look
     start_call(slot, width, height);
     const int32_t changed_count = collect_changed_cells(slot, width, height);
 
-#if defined(__x86_64__) && !defined(__POPCNT__) && defined(__GNUC__)
-    if (CPU_HAS_POPCNT)
-        visit_changed_cells_popcnt(changed_count, side, kind, lookahead);
-    else
-        visit_changed_cells<false>(changed_count, side, kind, lookahead);
-#else
-    visit_changed_cells<false>(changed_count, side, kind, lookahead);
-#endif
+    visit_changed(changed_count, side, kind, lookahead);
     merge_records(out_list, slot, changed_count, kind);
 
 #ifdef OMBRIX_CROSS_CHECKS

@@ -48,6 +48,11 @@ constexpr ThreatSlotArgs threat_slot_args(int32_t slot) {
 // survive from this slot's last call come first, then the new ones in scan order.
 void find_threats(ThreatList& out_list, int32_t side, int32_t kind, int32_t lookahead);
 
+// Makes the scan count stones with the population count instruction when the processor has it
+// and the build does not assume it (a plain x86-64 build); the tables' initialisation calls it
+// once, before any search.
+void force_popcnt_where_supported();
+
 // Puts every slot and the finder's view of the board back in their start state: the next call
 // of each slot counts from an empty board, as in a fresh process. (With the cross-checks on, the
 // reference finder's slots too, so that both keep following the same calls.)

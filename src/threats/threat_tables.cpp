@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "threats/direction.h"
+#include "threats/threat_finder.h"
 
 const uint32_t* THREAT_TABLE[THREAT_KINDS][2];
 const uint8_t* THREAT_PAIR_MATCHES[THREAT_KINDS][2];
@@ -70,4 +71,6 @@ void init_threat_tables() {
             }
         }
     }
+    // The scan's stone count: chosen once, here, for the whole process.
+    force_popcnt_where_supported();
 }

@@ -46,17 +46,21 @@ inline uint64_t own_stone_bits(uint64_t code) {
     return code & LOW_BITS & ~(code >> 1);
 }
 
-// Number of set bits in a word whose bits stand only at even places (as own_stone_bits
-// gives). With `Hardware`, or where every target has one (WebAssembly, or a build for x86-64
-// with POPCNT), one population count instruction; otherwise, for any x86-64, counted without
-// branches: summed in pairs, then per byte, then the bytes by a multiplication.
-template <bool Hardware = false> inline int32_t count_even_bits(uint64_t bits) {
+// Whether every processor the build targets counts bits in one instruction: WebAssembly, or a
+// build for x86-64 with POPCNT. A plain x86-64 build may still choose the instruction at run
+// time (see force_popcnt_where_supported).
 #if defined(__wasm__) || defined(__POPCNT__)
-    constexpr bool hardware = true;
+constexpr bool BUILD_HAS_POPCNT = true;
 #else
-    constexpr bool hardware = Hardware;
+constexpr bool BUILD_HAS_POPCNT = false;
 #endif
-    if constexpr (hardware) return __builtin_popcountll(bits);
+
+// Number of set bits in a word whose bits stand only at even places (as own_stone_bits
+// gives). With `ForcePopcnt` (the caller runs where the processor has it), or where the build
+// has it anyway, one population count instruction; otherwise counted without branches: summed
+// in pairs, then per byte, then the bytes by a multiplication.
+template <bool ForcePopcnt = false> inline int32_t count_even_bits(uint64_t bits) {
+    if constexpr (ForcePopcnt || BUILD_HAS_POPCNT) return __builtin_popcountll(bits);
     bits = (bits & 0x3333333333333333ull) + ((bits >> 2) & 0x3333333333333333ull);
     bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Full;
     return static_cast<int32_t>((bits * 0x0101010101010101ull) >> 56);
