@@ -62,7 +62,7 @@ int32_t search_node(int32_t player, int32_t depth, int32_t alpha, int32_t beta) 
         if (child_depth == 0) {
             // A leaf, counted as a node as alpha_beta counts it, valued without a board write:
             // the view of the board that ranked these moves holds the value but for the stone.
-            search_node_count++;
+            count_search_node();
             v = search_backend.evaluate_after_move(player, candidates.x[i], candidates.y[i]);
         } else {
             set_cell(candidates.x[i], candidates.y[i], player);
@@ -103,7 +103,7 @@ void check_memo_hit(int32_t player, int32_t depth, int32_t alpha, int32_t beta, 
 } // namespace
 
 int32_t alpha_beta(int32_t player, int32_t depth, int32_t alpha, int32_t beta) {
-    search_node_count++;
+    count_search_node();
     if (depth <= 0) return search_backend.evaluate_position(player);
 #ifdef OMBRIX_CROSS_CHECKS
     if (memo_checking) return search_node(player, depth, alpha, beta);

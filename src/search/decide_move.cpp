@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "eval/score.h"
-#include "platform/clock.h"
 #include "protocol/board_journal.h"
 #include "protocol/game_state.h"
 #include "protocol/output.h"
@@ -197,8 +196,7 @@ Decision search_root(Root& root) {
 
 int32_t decide_move(int32_t& x, int32_t& y) {
     // stop_requested is left alone: a stop that arrived before the search began still counts.
-    search_node_count = 0;
-    search_start_tick = current_tick();
+    start_search_clock();
 
     Root root;
     std::optional<Decision> decision = decide_by_threats(root.candidates);

@@ -3,11 +3,16 @@
 
 #include <algorithm>
 
-#include "platform/clock.h"
 #include "protocol/game_state.h"
 
 uint32_t search_start_tick = 0;
+uint32_t search_tick = 0;
 uint32_t search_node_count = 0;
+
+void start_search_clock() {
+    search_node_count = 0;
+    search_start_tick = search_tick = current_tick();
+}
 
 uint32_t search_elapsed() {
     return current_tick() - search_start_tick;
@@ -32,7 +37,7 @@ double time_budget() {
 }
 
 bool search_time_is_up() {
-    return static_cast<double>(search_elapsed()) >= time_budget() ||
+    return static_cast<double>(search_tick - search_start_tick) >= time_budget() ||
            load_relaxed(game.stop_requested) != 0;
 }
 

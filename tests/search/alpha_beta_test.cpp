@@ -37,9 +37,8 @@ class AlphaBeta : public SearchTest {
                    int32_t beta = FULL_BETA) {
         reset_engine_caches();
         Board before = game.board;
-        scripted.started = true;
-        search_start_tick = scripted.start;
-        search_node_count = 0;
+        scripted.started = false;
+        start_search_clock();
         int32_t value = alpha_beta(player, depth, alpha, beta);
         EXPECT_TRUE(game.board == before) << "alpha_beta changed the board";
         return {value, search_node_count};
@@ -289,6 +288,8 @@ struct TimeCase {
     bool times_out;
 };
 
+// The time test after each child compares the tick read by the last node whose count was a
+// multiple of TICK_NODES; a stop request is seen by the first test.
 TEST_F(AlphaBeta, TimeUpAfterAChildReturnsZeroAndSetsTheStop) {
     const TimeCase cases[] = {
         {"budget 9900 reached", DEFAULT_TIMEOUT_TURN, DEFAULT_TIME_LEFT, 9900, false, true},
@@ -299,24 +300,30 @@ TEST_F(AlphaBeta, TimeUpAfterAChildReturnsZeroAndSetsTheStop) {
          true},
     };
     put_stones(THREE_QUIET_STONES);
-    int32_t untimed = search(OWN, 2).value;
+    const Outcome untimed = search(OWN, 4);
+    ASSERT_GT(untimed.nodes, 2 * TICK_NODES);
     for (const TimeCase& c : cases) {
         SCOPED_TRACE(c.name);
         store_relaxed(game.timeout_turn, c.timeout_turn);
         store_relaxed(game.time_left, c.time_left);
         store_relaxed(game.stop_requested, c.stop_before ? 1 : 0);
         scripted.later = c.elapsed;
-        Outcome got = search(OWN, 2);
-        if (c.times_out) {
-            // The node, its first child and that child's first leaf: the child stops after the
-            // leaf, and the node after the child.
+        Outcome got = search(OWN, 4);
+        if (c.stop_before) {
+            // The node, its first child and so on down to the first leaf: the leaf's parent
+            // stops after it, and every level after the one below it.
             EXPECT_EQ(got.value, 0);
-            EXPECT_EQ(got.nodes, 3u);
-            EXPECT_EQ(load_relaxed(game.stop_requested), 1);
+            EXPECT_EQ(got.nodes, 5u);
+        } else if (c.times_out) {
+            // The clock is first read at node TICK_NODES; the next test after it stops.
+            EXPECT_EQ(got.value, 0);
+            EXPECT_GE(got.nodes, TICK_NODES);
+            EXPECT_LT(got.nodes, untimed.nodes);
         } else {
-            EXPECT_EQ(got.value, untimed);
-            EXPECT_EQ(load_relaxed(game.stop_requested), 0);
+            EXPECT_EQ(got.value, untimed.value);
+            EXPECT_EQ(got.nodes, untimed.nodes);
         }
+        EXPECT_EQ(load_relaxed(game.stop_requested), c.times_out ? 1 : 0);
     }
 }
 

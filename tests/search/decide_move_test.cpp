@@ -28,6 +28,12 @@ const std::vector<Stone> QUIET = {{6, 7, OPP},  {7, 7, OWN}, {7, 8, OPP}, {8, 5,
 const std::vector<Stone> ALL_LOSE = {{3, 6, OPP}, {3, 7, OPP}, {3, 8, OPP}, {4, 8, OWN},
                                      {5, 6, OPP}, {5, 7, OWN}, {5, 8, OWN}, {5, 9, OWN},
                                      {6, 6, OPP}, {6, 7, OPP}, {6, 8, OWN}};
+// The same with four stones more: the first root move loses by force at D 6 after 126 nodes, so
+// the clock read at node 128 falls in the second move's search.
+const std::vector<Stone> ALL_LOSE_LATER = {{3, 6, OPP}, {3, 7, OPP},  {3, 8, OPP}, {4, 8, OWN},
+                                           {5, 6, OPP}, {5, 7, OWN},  {5, 8, OWN}, {5, 9, OWN},
+                                           {6, 6, OPP}, {6, 7, OPP},  {6, 8, OWN}, {4, 13, OPP},
+                                           {2, 0, OWN}, {5, 13, OPP}, {9, 5, OWN}};
 // Exactly one root move survives the iteration at D 6.
 const std::vector<Stone> ONE_SURVIVES = {{5, 6, OWN}, {5, 7, OWN}, {5, 8, OPP}, {5, 9, OWN},
                                          {6, 6, OPP}, {6, 7, OWN}, {6, 8, OWN}, {7, 6, OPP},
@@ -80,9 +86,8 @@ class DecideMove : public SearchTest {
         reset_engine_caches();
         CandidateList again;
         apply_threat_rules(OWN, ROOT_MARGIN, again);
-        scripted.started = true;
-        search_start_tick = scripted.start;
-        search_node_count = 0;
+        scripted.started = false;
+        start_search_clock();
         put_stones({{list.x[0], list.y[0], OWN}});
         Decision d;
         d.score = mate_step(alpha_beta(OPP, 5, SCORE_NO_MOVE, -SCORE_NO_MOVE));
@@ -288,15 +293,16 @@ TEST_F(DecideMove, TimeUpInTheSecondIterationFallsBackOnTheFirst) {
     EXPECT_EQ(load_relaxed(game.stop_requested), 1);
 }
 
-// The clock passes the budget inside the second candidate's search: the iteration's best so
-// far is played (T1B), unless every move before it lost by force; then the candidate just
-// searched is played, its search cut, with value 0 (T1C).
+// The clock passes the budget once the first candidate is searched, and the search reads it in
+// the second candidate's search: the iteration's best so far is played (T1B), unless every move
+// before it lost by force; then the candidate just searched is played, its search cut, with
+// value 0 (T1C).
 TEST_F(DecideMove, TimeUpAfterALaterCandidate) {
     const struct {
         const char* name;
         const std::vector<Stone>& stones;
         bool first_loses;
-    } cases[] = {{"best so far", QUIET, false}, {"all before it lose", ALL_LOSE, true}};
+    } cases[] = {{"best so far", QUIET, false}, {"all before it lose", ALL_LOSE_LATER, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp(); // a fresh clock and stop flag for each case

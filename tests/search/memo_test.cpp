@@ -31,9 +31,8 @@ class Memo : public SearchTest {
   protected:
     // A search of the node as it is, the memo kept, the clock at its start, no node counted yet.
     static int32_t search(int32_t player, int32_t depth) {
-        scripted.started = true;
-        search_start_tick = scripted.start;
-        search_node_count = 0;
+        scripted.started = false;
+        start_search_clock();
         return alpha_beta(player, depth, SCORE_NO_MOVE, -SCORE_NO_MOVE);
     }
 };
