@@ -56,20 +56,17 @@ foreach(variant "" "-simd")
                           RUNTIME_OUTPUT_DIRECTORY ${OMBRIX_SITE_DIR})
 endforeach()
 
-# The page's own files, copied next to the engine.
-set(OMBRIX_SITE_FILES
-    index.html
-    style.css
-    app.js
-    board.js
-    engine.js
-    reports.js
-    record.js
-    view.js
-    engine-worker.js
-    service-worker.js
-    manifest.webmanifest
-    icon.svg)
+# The site's files are listed once, in web/site/files.txt (the service worker caches the same
+# list for offline use); those that are sources are copied next to the engine, the others are
+# the engine modules built above.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/site/files.txt)
+file(STRINGS ${CMAKE_SOURCE_DIR}/web/site/files.txt OMBRIX_SITE_LIST)
+set(OMBRIX_SITE_FILES "")
+foreach(file ${OMBRIX_SITE_LIST})
+    if(EXISTS ${CMAKE_SOURCE_DIR}/web/site/${file})
+        list(APPEND OMBRIX_SITE_FILES ${file})
+    endif()
+endforeach()
 set(OMBRIX_SITE_OUTPUTS "")
 foreach(file ${OMBRIX_SITE_FILES})
     add_custom_command(OUTPUT ${OMBRIX_SITE_DIR}/${file}

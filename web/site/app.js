@@ -1,5 +1,6 @@
-// The board page's flow: a game between the person and the engine, its record (review, undo,
-// rematch, resign, saving, import, export, sharing), hints and analysis.
+// The board page's flow: what a click, a key or a button means in the state the game is in,
+// and what the engine is asked. It keeps the state and asks for redraws; drawing is view.js and
+// panel.js, the engine's bookkeeping engine.js, records and storage record.js and store.js.
 import {
     BLACK,
     WHITE,
@@ -12,393 +13,401 @@ import {
     isFull,
     pointName,
 } from "./board.js";
-import { Engine, ENGINE_SIDE } from "./engine.js";
+import { Engine, EngineStopped, positionKey } from "./engine.js";
+import { readReport, ROOT_RULES, barFraction, describeEnd, playerName } from "./reports.js";
 import {
-    readReport,
-    describeScore,
-    describeSpeed,
-    describeStanding,
-    barFraction,
-    ROOT_RULES,
-} from "./reports.js";
-import {
-    MIN_SIZE,
-    MAX_SIZE,
-    MAX_RECORD_BYTES,
     RecordError,
-    colourToMove,
+    makeTree,
+    addMove,
+    pathTo,
+    plyOf,
+    lineEnd,
+    nodeAtPly,
+    isMainLine,
+    promote,
+    deleteFrom,
     otherColour,
+    colourToMove,
     positionAt,
-    toSgf,
-    parseRecordText,
-    toShareText,
-    parseShareText,
-    readSavedRecord,
-} from "./record.js";
+    stonesAt,
+    countMoves,
+} from "./tree.js";
+import { parseRecordText, parseShareText } from "./record.js";
+import { readParameters } from "./params.js";
+import { LEVELS, DEFAULT_LEVEL, levelTime } from "./levels.js";
+import { saveGame, restoreGame, offerSgf, readFileText, shareLink } from "./store.js";
+import { renderPanel, standingWords } from "./panel.js";
 import {
     COLOUR_NAMES,
     buildBoard,
     sizeBoard,
     renderBoard,
     listenToBoard,
-    renderMoveList,
-    renderEvalBar,
+    renderMoveTree,
     renderEvalGraph,
 } from "./view.js";
 
-const STORAGE_KEY = "ombrix.game";
 const PERSON_NAME = "You";
 const ENGINE_NAME = "Ombrix";
 const LOG_LINES = 60;
 const $ = (id) => document.getElementById(id);
 
+// ---------------------------------------------------------------------------------------------
+// The state.
+
+const game = {
+    tree: makeTree(15, 15),
+    node: null, // the position on the board
+    person: BLACK, // the person's colour against the engine; null for a game studied by hand
+    mode: "play", // or "edit": the position editor
+    preview: null, // the first tap of "tap twice to play"
+    hint: null, // {key, x, y, colour, candidates, search} for the position it was asked for
+    collection: [], // the games of the last file or text with several
+};
+game.node = game.tree.root;
+
+const panel = { status: "Loading the engine…", notice: null };
+const editor = { board: makeBoard(15, 15), stones: [], suggestion: null, candidates: [], search: null };
+
 const engine = new Engine({
     onLine: appendLog,
-    onFault: (reason) => setNotice(`Restarted the engine: ${reason}. The game is kept.`),
+    onFault: (reason) => {
+        if (engine.state === "failed") setStatus(`The engine could not start: ${reason}.`);
+        else notify(`Restarted the engine: ${reason}. The game is kept.`, "error");
+    },
     onReady: (module) => {
         document.body.dataset.engineModule = module;
         $("engine-module").textContent = module === "simd" ? "WebAssembly with SIMD" : "WebAssembly";
     },
-    onThinking: setThinking,
+    onState: showEngineState,
     // ?engine=plain runs the module without SIMD even where SIMD is there, to compare them.
-    workerUrl:
-        new URLSearchParams(location.search).get("engine") === "plain"
-            ? "engine-worker.js?engine=plain"
-            : undefined,
+    workerUrl: readParameters(location.search).plainEngine ? "engine-worker.js?engine=plain" : undefined,
 });
 
-// ---------------------------------------------------------------------------------------------
-// The game and what is shown of it.
-
-const game = {
-    record: emptyRecord(15, 15),
-    board: makeBoard(15, 15), // the position after every move
-    over: null, // {line, winner, resigned} (winner EMPTY for a draw)
-    person: BLACK,
-    timeMs: 1000,
-    mode: "game", // or "analyse"
-    shown: null, // while reviewing: the number of moves shown
-    hint: null, // {x, y, colour, candidates} for the current position
-    preview: null, // the first tap of "tap twice to play"
-};
-
-const analysis = { board: makeBoard(15, 15), stones: [], suggestion: null, candidates: [] };
-
-function emptyRecord(width, height) {
-    return { width, height, setup: [], moves: [], black: "", white: "", result: null };
+function players() {
+    return { person: game.person, names: { [BLACK]: game.tree.black, [WHITE]: game.tree.white } };
 }
 
 function engineColour() {
-    return otherColour(game.person);
+    return game.person ? otherColour(game.person) : null;
 }
 
-function toMove() {
-    return colourToMove(game.record);
+function toMove(node = game.node) {
+    return colourToMove(game.tree, node);
 }
 
-function shownPly() {
-    return game.shown ?? game.record.moves.length;
+function overAt(node = game.node) {
+    return positionAt(game.tree, node).over;
 }
 
-function reviewing() {
-    return game.shown !== null;
+function positionOf(node) {
+    return { width: game.tree.width, height: game.tree.height, stones: stonesAt(game.tree, node) };
 }
 
-function allStones() {
-    return [...game.record.setup, ...game.record.moves];
+function atLineEnd() {
+    return game.node.children.length === 0;
 }
 
-// Sets the game to a record (its position, its end), shown at `ply`.
-function setRecord(record, ply = record.moves.length) {
-    game.record = record;
-    const { board, over } = positionAt(record);
-    game.board = board;
-    game.over = over ?? (record.result ? { line: [], ...record.result } : null);
-    game.shown = ply < record.moves.length ? ply : null;
-    game.hint = null;
+function timePerMove() {
+    return levelTime($("level").value, Number($("time-per-move").value));
+}
+
+// Whether the engine is to play the next move of the game on the board.
+function engineToMove() {
+    return game.mode === "play" && game.person && atLineEnd() && !overAt() && toMove() === engineColour();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Changes of the game: each ends in update(), which saves and draws.
+
+function update() {
+    saveGame({
+        tree: game.tree,
+        node: game.node,
+        person: game.person,
+        timeMs: Number($("time-per-move").value),
+        level: $("level").value,
+    });
+    render();
+}
+
+function setGame(tree, node, person) {
+    engine.stop();
+    game.tree = tree;
+    game.node = node;
+    game.person = person;
+    game.mode = "play";
     game.preview = null;
-    // A record's own player names stay; a game played here names its players.
-    game.record.black ||= game.person === BLACK ? PERSON_NAME : ENGINE_NAME;
-    game.record.white ||= game.person === WHITE ? PERSON_NAME : ENGINE_NAME;
+    game.hint = null;
+    showEditor(false);
+    buildBoard(positionAt(tree, node).board);
 }
 
 function newGame() {
-    if (engine.busy) engine.restart();
-    game.person = $("person-colour").value === "white" ? WHITE : BLACK;
-    game.timeMs = Number($("time-per-move").value);
-    game.mode = "game";
-    setRecord(emptyRecord(Number($("width").value), Number($("height").value)));
-    showAnalysis(false);
-    clearReport();
-    setNotice("");
-    engine.newGame(game.board, game.timeMs);
-    buildBoard(game.board);
-    render();
-    if (game.person === BLACK) setStatus("Your move: you play black.");
-    else engineMove();
+    const person = $("person-colour").value === "white" ? WHITE : BLACK;
+    const tree = makeTree(Number($("width").value), Number($("height").value), {
+        black: person === BLACK ? PERSON_NAME : ENGINE_NAME,
+        white: person === WHITE ? PERSON_NAME : ENGINE_NAME,
+    });
+    setGame(tree, tree.root, person);
+    setCollection([]);
+    panel.notice = null;
+    update();
+    continueGame();
 }
 
 function rematch() {
-    $("person-colour").value = game.person === BLACK ? "white" : "black";
-    $("width").value = String(game.record.width);
-    $("height").value = String(game.record.height);
+    $("person-colour").value = game.person === WHITE ? "black" : "white";
+    $("width").value = String(game.tree.width);
+    $("height").value = String(game.tree.height);
     newGame();
 }
 
-function place(x, y) {
-    const colour = toMove();
-    setCell(game.board, x, y, colour);
-    game.record.moves.push({ x, y, colour });
-    game.hint = null;
-    game.preview = null;
-    const line = winningLine(game.board, x, y);
-    if (line) game.over = { line, winner: colour, resigned: false };
-    else if (isFull(game.board)) game.over = { line: [], winner: EMPTY, resigned: false };
-    game.record.result = game.over && { winner: game.over.winner, resigned: false };
+// What the position on the board asks for: the engine's move, or words for the person.
+function continueGame() {
+    if (game.mode !== "play") return;
+    const over = overAt();
+    if (over) return setStatus(describeEnd(over, players()));
+    if (engineToMove()) return engineMove();
+    const ply = plyOf(game.node);
+    const colour = COLOUR_NAMES[toMove()];
+    if (!atLineEnd()) {
+        const total = plyOf(lineEnd(game.node));
+        return setStatus(`Move ${ply} of ${total}: play a stone to start a variation here, or step on.`);
+    }
+    if (!game.person)
+        return setStatus(`${capital(playerName(toMove(), players()))} to move: play either colour by hand.`);
+    if (toMove() === game.person)
+        setStatus(ply === 0 ? `Your move: you play ${colour}.` : `Your move (${colour}).`);
+    else setStatus(`In this position the engine is to move.`);
 }
 
-function announceEnd() {
-    const { winner, resigned } = game.over;
-    const name = COLOUR_NAMES[winner];
-    if (winner === EMPTY) setStatus("The board is full: a draw.");
-    else if (resigned)
-        setStatus(
-            winner === game.person
-                ? `The engine resigned: you win with ${name}.`
-                : `You resigned: the engine wins with ${name}.`,
-        );
-    else if (winner === game.person) setStatus(`Five in a row: you win with ${name}!`);
-    else setStatus(`Five in a row: the engine wins with ${name}.`);
+function capital(text) {
+    return text[0].toUpperCase() + text.slice(1);
 }
 
 function pointClicked(x, y) {
-    if (game.mode === "analyse") return editPoint(x, y);
-    if (engine.busy) return;
-    const board = reviewing() ? positionAt(game.record, game.shown).board : game.board;
-    if (cellAt(board, x, y) !== EMPTY) return;
-    if (reviewing()) {
-        if (colourToMove(game.record, game.shown) !== game.person)
-            return setNotice(
-                "In this position the engine is to move: go to a position where it is your move to play on from there.",
-            );
-    } else if (game.over || toMove() !== game.person) {
-        return;
-    }
+    if (game.mode === "edit") return editPoint(x, y);
+    const { board, over } = positionAt(game.tree, game.node);
+    if (engine.busy && engineToMove())
+        return notify("The engine is thinking about its move: wait for it.", "info");
+    if (over)
+        return notify(
+            `The game is over here (${describeEnd(over, players())}) Go back a move to try another.`,
+        );
+    if (cellAt(board, x, y) !== EMPTY) return setStatus(`${pointName(x, y, board.height)} is taken.`);
+    if (game.person && toMove() !== game.person)
+        return notify(
+            "In this position the engine is to move: go to a position where it is your move to play on from there.",
+            "info",
+        );
     if ($("tap-twice").checked && !(game.preview && game.preview.x === x && game.preview.y === y)) {
-        game.preview = { x, y, colour: game.person };
+        game.preview = { x, y, colour: toMove() };
         return render();
     }
-    if (reviewing()) continueFrom(game.shown);
-    personPlays(x, y);
+    play(x, y);
 }
 
-// Drops the moves after `ply`: the game goes on from the position shown.
-function continueFrom(ply) {
-    const dropped = game.record.moves.length - ply;
-    const record = { ...game.record, moves: game.record.moves.slice(0, ply), result: null };
-    setRecord(record);
-    engine.synced = false;
-    setNotice(
-        `Went on from move ${ply}: the ${dropped === 1 ? "later move was" : `${dropped} later moves were`} dropped.`,
-    );
+// Plays (x, y) for the side to move at the node on the board: the line goes on, or a
+// variation starts there and the main line is kept.
+function play(x, y) {
+    const from = game.node;
+    const branches = from.children.length;
+    game.node = addMove(from, x, y, toMove());
+    game.preview = null;
+    game.hint = null;
+    if (from.children.length > branches && branches > 0)
+        notify(`A variation from move ${plyOf(from)}: the main line is kept.`, "info");
+    update();
+    continueGame();
 }
 
-function personPlays(x, y) {
-    place(x, y);
-    render();
-    if (game.over) return announceEnd();
-    engineMove({ x, y });
-}
-
-// Asks for the engine's move in the game, and plays it.
-async function engineMove(personMove) {
-    game.timeMs = Number($("time-per-move").value);
+// Asks for the engine's move at the node on the board and plays it there. An answer that
+// comes back after the person went elsewhere still goes to the node it was asked for.
+async function engineMove() {
+    const node = game.node;
     const own = engineColour();
-    const lines = engine.gameMoveLines({
-        board: game.board,
-        stones: allStones(),
-        own,
-        timeMs: game.timeMs,
-        personMove,
-    });
+    const position = positionOf(node);
     setStatus("The engine is thinking…");
-    const moves = game.record.moves.length;
-    const record = game.record;
     let answer;
     try {
-        answer = await engine.requestMove(lines, game.timeMs);
-    } catch {
-        // A fault restarted the worker; try again with the whole position if the game is
-        // still the same.
-        if (game.mode === "game" && game.record === record && record.moves.length === moves && !game.over)
-            engineMove();
+        answer = await engine.move(position, own, timePerMove());
+    } catch (error) {
+        if (!(error instanceof EngineStopped)) throw error;
+        // A fault restarted the worker: ask again if the game still waits for this move.
+        if (engine.state !== "failed" && game.node === node && engineToMove()) engineMove();
         return;
     }
-    if (game.record !== record || record.moves.length !== moves || game.mode !== "game") return;
-    if (!onBoard(game.board, answer.x, answer.y) || cellAt(game.board, answer.x, answer.y)) {
-        setStatus(`The engine answered an impossible move (${answer.x},${answer.y}).`);
-        engine.synced = false;
-        return;
-    }
-    place(answer.x, answer.y);
+    if (!pathTo(node).every((n) => n.parent.children.includes(n)) || node.children.length) return;
+    const { board } = positionAt(game.tree, node);
+    if (!onBoard(board, answer.x, answer.y) || cellAt(board, answer.x, answer.y) !== EMPTY)
+        return setStatus(`The engine answered an impossible move (${answer.x},${answer.y}).`);
+    const child = addMove(node, answer.x, answer.y, own);
     const report = readReport(answer.messages);
-    if (report.score !== null) record.moves[moves].score = own === BLACK ? report.score : -report.score;
-    engine.known = record.moves.length;
-    showReport(answer, report, own);
-    render();
-    if (game.over) return announceEnd();
-    setStatus(`The engine played ${pointName(answer.x, answer.y, game.board.height)}. Your move.`);
+    child.search = { ...report, move: answer, colour: own, height: board.height };
+    if (report.score !== null) child.score = own === BLACK ? report.score : -report.score;
+    if (game.node !== node) return update();
+    game.node = child;
+    update();
+    if (overAt()) return continueGame();
+    setStatus(`The engine played ${pointName(answer.x, answer.y, board.height)}. Your move.`);
 }
 
-// The engine moves when it is its turn at the end of the game (a restored or rewound game).
-function continueGame() {
-    if (game.mode !== "game" || reviewing() || game.over || engine.busy) return;
-    if (toMove() === engineColour()) engineMove();
-    else setStatus(`Your move: you play ${COLOUR_NAMES[game.person]}.`);
-}
-
-// Takes back the person's last move and the engine's answer to it.
+// Takes back the person's last move of the line and what came after it.
 function undo() {
-    if (game.mode !== "game") return;
-    const moves = game.record.moves;
-    if (!moves.some((m) => m.colour === game.person)) return;
-    if (engine.busy) engine.restart();
-    const taken = [];
-    while (moves.length) {
-        const move = moves.pop();
-        setCell(game.board, move.x, move.y, EMPTY);
-        // Only stones on the worker's board are taken back there: TAKEBACK of an empty
-        // point is an error.
-        if (moves.length < engine.known) taken.push(move);
-        if (move.colour === game.person) break;
-    }
-    engine.known = Math.min(engine.known, moves.length);
-    game.over = null;
-    game.record.result = null;
-    game.shown = null;
+    if (!game.person)
+        return notify("Nobody plays against the engine here: step back, or delete from a move.", "info");
+    const line = pathTo(lineEnd(game.node));
+    const mine = line.findLast((n) => n.colour === game.person);
+    if (!mine) return notify("There is no move of yours to take back.", "info");
+    engine.stop();
+    game.tree.result = null;
+    game.node = deleteFrom(mine);
     game.hint = null;
-    if (engine.synced && taken.length) engine.send(taken.map((m) => `TAKEBACK ${m.x},${m.y}`));
-    clearReport();
-    render();
+    update();
     setStatus("Move taken back. Your move.");
 }
 
 function resign() {
-    if (game.mode !== "game" || game.over) return;
-    if (engine.busy) engine.restart();
-    game.shown = null;
-    game.over = { line: [], winner: engineColour(), resigned: true };
-    game.record.result = { winner: engineColour(), resigned: true };
-    render();
-    announceEnd();
+    if (!game.person)
+        return notify("Nobody plays against the engine here: there is nobody to resign.", "info");
+    const end = lineEnd(game.node);
+    if (overAt(end)) return notify("The game is already over.", "info");
+    engine.stop();
+    promote(end);
+    game.node = end;
+    game.tree.result = { winner: engineColour(), resigned: true };
+    update();
+    continueGame();
 }
 
 // ---------------------------------------------------------------------------------------------
-// Review: the position after any move; the engine waits meanwhile.
+// Moving through the tree.
 
-function goTo(ply) {
-    if (game.mode !== "game") return;
-    const last = game.record.moves.length;
-    const target = Math.max(0, Math.min(last, ply));
-    game.shown = target === last ? null : target;
+function goTo(node) {
+    if (game.mode !== "play") return notify("Leave the position editor to step through the game.", "info");
+    game.node = node;
     game.preview = null;
-    render();
-    if (reviewing())
-        setStatus(`Move ${target} of ${last}: play a stone to go on from here, or go to the last move.`);
-    else if (game.over) announceEnd();
-    else continueGame();
+    update();
+    continueGame();
 }
 
-const REVIEW_KEYS = {
-    Home: () => 0,
-    End: () => Infinity,
-    PageUp: () => shownPly() - 1,
-    PageDown: () => shownPly() + 1,
+function goToPly(ply) {
+    goTo(nodeAtPly(game.node, ply));
+}
+
+const STEPS = {
+    Home: () => nodeAtPly(game.node, 0),
+    End: () => lineEnd(game.node),
+    PageUp: () => game.node.parent ?? game.node,
+    PageDown: () => game.node.children[0] ?? game.node,
+    ArrowLeft: () => game.node.parent ?? game.node,
+    ArrowRight: () => game.node.children[0] ?? game.node,
 };
 
-function reviewKey(event) {
-    const target = REVIEW_KEYS[event.key];
-    if (!target || event.target.closest("input, textarea, select")) return;
+// The record's keys; the arrows only when the board (whose cursor they move) has no focus.
+function stepKey(event) {
+    const step = STEPS[event.key];
+    if (!step || event.target.closest("input, textarea, select, #board")) return;
+    if (event.altKey || event.ctrlKey || event.metaKey) return;
     event.preventDefault();
-    goTo(target());
+    const target = step();
+    if (target === game.node) return;
+    goTo(target);
+}
+
+function makeMainLine() {
+    if (isMainLine(game.node)) return notify("This move is on the main line already.", "info");
+    promote(game.node);
+    game.tree.result = null;
+    update();
+}
+
+function deleteHere() {
+    if (!game.node.parent) return notify("There is no move here to delete: go to a move first.", "info");
+    engine.stop();
+    const ply = plyOf(game.node);
+    const count = 1 + countMoves(game.node);
+    if (isMainLine(game.node)) game.tree.result = null;
+    game.node = deleteFrom(game.node);
+    game.hint = null;
+    notify(`Deleted move ${ply}${count > 1 ? ` and the ${count - 1} after it` : ""}.`, "info");
+    update();
+    continueGame();
 }
 
 // ---------------------------------------------------------------------------------------------
-// Hints and analysis: the engine's move for a position, shown with its root candidates.
-
-// The engine's move for `own` in a position, then its candidates there: {x, y, messages,
-// candidates, rule}; null when the worker was replaced meanwhile.
-async function suggestMove(board, stones, own) {
-    game.timeMs = Number($("time-per-move").value);
-    const answer = await engine.requestMove(
-        engine.positionLines(board, stones, own, game.timeMs),
-        game.timeMs,
-    );
-    // The worker played its answer: take it back, so that the candidates are the position's.
-    engine.send([`TAKEBACK ${answer.x},${answer.y}`]);
-    const found = await engine.candidates(ENGINE_SIDE);
-    if (!found) return null;
-    return { ...answer, candidates: found.moves, rule: found.rule };
-}
+// Hints: the engine's move for the side to move on the board, with its ranked candidates.
 
 async function hint() {
-    if (game.mode !== "game" || reviewing() || game.over || engine.busy || toMove() !== game.person) return;
-    const record = game.record;
-    const moves = record.moves.length;
-    setStatus("The engine is looking for your move…");
+    if (game.mode !== "play") return;
+    if (engine.busy) return notify("The engine is busy: a hint comes after its move.", "info");
+    const over = overAt();
+    if (over) return notify("The game is over in this position: there is no move to hint.", "info");
+    const node = game.node;
+    const own = toMove();
+    const position = positionOf(node);
+    setStatus("The engine is looking for a move…");
     let found;
     try {
-        found = await suggestMove(game.board, allStones(), game.person);
-    } catch {
+        const answer = await engine.move(position, own, timePerMove());
+        engine.takeBackAnswer(answer);
+        const candidates = await engine.candidates();
+        found = { ...answer, candidates: candidates.moves, rule: candidates.rule };
+    } catch (error) {
+        if (!(error instanceof EngineStopped)) throw error;
         return continueGame();
     }
-    if (!found || game.record !== record || record.moves.length !== moves || game.mode !== "game") return;
-    game.hint = { x: found.x, y: found.y, colour: game.person, candidates: found.candidates };
-    showReport(found, readReport(found.messages), game.person);
+    if (game.node !== node || found.key !== positionKey(positionOf(game.node))) return;
+    const { height } = game.tree;
+    game.hint = {
+        x: found.x,
+        y: found.y,
+        colour: own,
+        candidates: found.candidates,
+        search: { ...readReport(found.messages), move: found, colour: own, height },
+    };
     render();
     setStatus(
-        `Hint: ${pointName(found.x, found.y, game.board.height)} (marked), ${ROOT_RULES[found.rule]}: ` +
-            found.candidates.map((c) => pointName(c.x, c.y, game.board.height)).join(" ") +
+        `Hint: ${pointName(found.x, found.y, height)} (marked), ${ROOT_RULES[found.rule]}: ` +
+            found.candidates.map((c) => pointName(c.x, c.y, height)).join(" ") +
             ".",
     );
 }
 
-function showAnalysis(on) {
-    $("analysis-panel").hidden = !on;
-    for (const id of ["analyse", "undo", "hint", "resign"]) $(id).disabled = on;
+// ---------------------------------------------------------------------------------------------
+// The position editor: stones placed by hand, the engine's move for either side.
+
+function showEditor(on) {
+    $("editor-panel").hidden = !on;
+    for (const id of ["edit-position", "undo", "hint", "resign"]) $(id).disabled = on;
 }
 
-function enterAnalysis() {
-    if (engine.busy) engine.restart();
-    game.mode = "analyse";
-    const { board } = positionAt(game.record, shownPly());
-    analysis.board = board;
-    analysis.stones = [...game.record.setup, ...game.record.moves.slice(0, shownPly())].map(({ x, y }) => ({
-        x,
-        y,
-    }));
+function enterEditor() {
+    engine.stop();
+    game.mode = "edit";
+    const { board } = positionAt(game.tree, game.node);
+    editor.board = board;
+    editor.stones = stonesAt(game.tree, game.node).map(({ x, y }) => ({ x, y }));
     setSuggestion(null);
-    showAnalysis(true);
+    showEditor(true);
     updateToMove();
     render();
-    setStatus("Analyse: set up a position, then ask for the engine's move.");
+    setStatus("Set up a position, then ask for the engine's move.");
 }
 
-function leaveAnalysis() {
-    if (engine.busy) engine.restart();
-    game.mode = "game";
-    engine.synced = false;
-    showAnalysis(false);
+function leaveEditor() {
+    engine.stop();
+    game.mode = "play";
+    showEditor(false);
     render();
-    if (reviewing()) goTo(game.shown);
-    else if (game.over) announceEnd();
-    else continueGame();
+    continueGame();
 }
 
 function updateToMove() {
     let black = 0;
     let white = 0;
-    for (const c of analysis.board.cells) {
+    for (const c of editor.board.cells) {
         if (c === BLACK) black++;
         if (c === WHITE) white++;
     }
@@ -406,50 +415,60 @@ function updateToMove() {
 }
 
 function editPoint(x, y) {
-    if (engine.busy) return;
+    if (engine.busy) return notify("The engine is thinking: wait for its move.", "info");
     const tool = document.querySelector("input[name=tool]:checked").value;
     const value = tool === "black" ? BLACK : tool === "white" ? WHITE : EMPTY;
-    setCell(analysis.board, x, y, value);
-    analysis.stones = analysis.stones.filter((s) => s.x !== x || s.y !== y);
-    if (value !== EMPTY) analysis.stones.push({ x, y });
+    setCell(editor.board, x, y, value);
+    editor.stones = editor.stones.filter((s) => s.x !== x || s.y !== y);
+    if (value !== EMPTY) editor.stones.push({ x, y });
     setSuggestion(null);
     updateToMove();
     render();
 }
 
-function clearAnalysisBoard() {
-    if (engine.busy) return;
-    analysis.board.cells.fill(EMPTY);
-    analysis.stones = [];
+function clearEditorBoard() {
+    if (engine.busy) return notify("The engine is thinking: wait for its move.", "info");
+    editor.board.cells.fill(EMPTY);
+    editor.stones = [];
     setSuggestion(null);
     updateToMove();
     render();
 }
 
-function setSuggestion(move, candidates = []) {
-    analysis.suggestion = move;
-    analysis.candidates = candidates;
+function setSuggestion(move, candidates = [], search = null) {
+    editor.suggestion = move;
+    editor.candidates = candidates;
+    editor.search = search;
     $("play-suggestion").disabled = !move;
 }
 
-async function analyseMove() {
-    if (engine.busy) return;
+async function editorMove() {
+    if (engine.busy) return notify("The engine is thinking: wait for its move.", "info");
     const own = $("to-move").value === "white" ? WHITE : BLACK;
-    const board = analysis.board;
-    for (const { x, y } of analysis.stones) {
+    const board = editor.board;
+    for (const { x, y } of editor.stones) {
         if (winningLine(board, x, y)) return setStatus("This position already has five in a row.");
     }
     if (isFull(board)) return setStatus("The board is full.");
     setStatus("The engine is thinking…");
+    const stones = editor.stones.map(({ x, y }) => ({ x, y, colour: cellAt(board, x, y) }));
     let found;
     try {
-        found = await suggestMove(board, analysis.stones, own);
-    } catch {
+        const answer = await engine.move(
+            { width: board.width, height: board.height, stones },
+            own,
+            timePerMove(),
+        );
+        engine.takeBackAnswer(answer);
+        const candidates = await engine.candidates();
+        found = { ...answer, candidates: candidates.moves, rule: candidates.rule };
+    } catch (error) {
+        if (!(error instanceof EngineStopped)) throw error;
         return;
     }
-    if (!found || game.mode !== "analyse") return;
-    setSuggestion({ x: found.x, y: found.y, colour: own }, found.candidates);
-    showReport(found, readReport(found.messages), own);
+    if (game.mode !== "edit" || editor.board !== board) return;
+    const search = { ...readReport(found.messages), move: found, colour: own, height: board.height };
+    setSuggestion({ x: found.x, y: found.y, colour: own }, found.candidates, search);
     render();
     setStatus(
         `The engine would play ${pointName(found.x, found.y, board.height)} for ${COLOUR_NAMES[own]}; ` +
@@ -458,55 +477,36 @@ async function analyseMove() {
 }
 
 function playSuggestion() {
-    const move = analysis.suggestion;
+    const move = editor.suggestion;
     if (!move) return;
-    setCell(analysis.board, move.x, move.y, move.colour);
-    analysis.stones.push({ x: move.x, y: move.y });
+    setCell(editor.board, move.x, move.y, move.colour);
+    editor.stones.push({ x: move.x, y: move.y });
     setSuggestion(null);
     $("to-move").value = move.colour === BLACK ? "white" : "black";
     render();
-    setStatus(`Played ${pointName(move.x, move.y, analysis.board.height)}.`);
+    setStatus(`Played ${pointName(move.x, move.y, editor.board.height)}.`);
 }
 
 // ---------------------------------------------------------------------------------------------
-// The engine panel.
+// The panel's words, the engine's log and its state.
 
-// Shows a move's report; `own` is the colour the engine searched for.
-function showReport({ x, y }, report, own) {
-    clearReport();
-    const height = game.mode === "game" ? game.board.height : analysis.board.height;
-    $("info-move").textContent = pointName(x, y, height);
-    if (report.depth !== null) $("info-depth").textContent = report.depth;
-    if (report.ending) $("info-ending").textContent = report.ending;
-    if (report.threat) $("info-ending").dataset.threat = report.threat;
-    if (report.speed !== null) $("info-speed").textContent = describeSpeed(report.speed);
-    if (report.score === null) return;
-    $("info-score").textContent = `${describeScore(report.score)} for ${COLOUR_NAMES[own]}`;
-    const blackScore = own === BLACK ? report.score : -report.score;
-    showStanding(blackScore);
+function setStatus(text) {
+    panel.status = text;
+    render();
 }
 
-// The evaluation bar and its words, from the person's side in a game.
-function showStanding(blackScore) {
-    if (blackScore === null || blackScore === undefined) return renderEvalBar(null, "No score yet.");
-    const side = game.mode === "game" ? game.person : BLACK;
-    const score = side === BLACK ? blackScore : -blackScore;
-    const names =
-        game.mode === "game" ? ["you", "the engine"] : [COLOUR_NAMES[side], COLOUR_NAMES[otherColour(side)]];
-    renderEvalBar(barFraction(blackScore), describeStanding(score, ...names));
-}
-
-function clearReport() {
-    for (const id of ["info-move", "info-depth", "info-score", "info-ending", "info-speed"])
-        $(id).textContent = "–";
-    delete $("info-ending").dataset.threat;
+// A notice stays until the next game or the next notice: faults, refused records, what a link
+// or file did. `kind`: "error", "success" or "info".
+function notify(text, kind = "error") {
+    panel.notice = text ? { text, kind } : null;
+    render();
 }
 
 // The engine's lines, points named as on the board beside the raw protocol line.
 function appendLog(line) {
     const log = $("engine-log");
     const point = /^(\d+),(\d+)$/.exec(line);
-    const height = game.mode === "game" ? game.board.height : analysis.board.height;
+    const height = game.mode === "play" ? game.tree.height : editor.board.height;
     const text = point
         ? `${pointName(Number(point[1]), Number(point[2]), height)}   [protocol: ${line}]`
         : line;
@@ -516,11 +516,13 @@ function appendLog(line) {
 let thinkingTimer = null;
 
 // The thinking indicator, counting down the time left for the move.
-function setThinking(on, timeMs = 0) {
+function showEngineState(state, timeMs) {
     clearInterval(thinkingTimer);
-    $("thinking").hidden = !on;
-    $("engine-info").setAttribute("aria-busy", on ? "true" : "false");
-    if (!on) return;
+    document.body.dataset.engine = state;
+    const thinking = state === "thinking";
+    $("thinking").hidden = !thinking;
+    $("engine-info").setAttribute("aria-busy", thinking ? "true" : "false");
+    if (!thinking) return;
     const end = performance.now() + timeMs;
     const tick = () =>
         ($("thinking-time").textContent =
@@ -529,168 +531,187 @@ function setThinking(on, timeMs = 0) {
     thinkingTimer = setInterval(tick, 100);
 }
 
-// A notice stays until the next game: faults, refused records, what a link or file did.
-function setNotice(text) {
-    $("notice").textContent = text;
-    $("notice").hidden = !text;
-}
-
-function setStatus(text) {
-    $("status").textContent = text;
-}
-
 // ---------------------------------------------------------------------------------------------
-// Drawing, and saving what is drawn.
+// Drawing: the board, the record, the panel; nothing here changes the game.
+
+// The search the card shows: one of the position on the board (a hint), else the one whose
+// move led to it.
+function shownSearch() {
+    if (game.mode === "edit") return editor.search;
+    if (game.hint) return game.hint.search;
+    return game.node.search ?? null;
+}
 
 function render() {
-    const analysing = game.mode === "analyse";
-    const ply = shownPly();
-    const record = game.record;
-    const board = analysing ? analysis.board : reviewing() ? positionAt(record, ply).board : game.board;
+    const editing = game.mode === "edit";
+    const { tree, node } = game;
+    const { board, over } = editing ? { board: editor.board, over: null } : positionAt(tree, node);
     if (
         $("board").dataset.width !== String(board.width) ||
         $("board").dataset.height !== String(board.height)
     )
         buildBoard(board);
     const numbers = new Map();
-    if (!analysing) record.moves.slice(0, ply).forEach((m, i) => numbers.set(m.y * board.width + m.x, i + 1));
-    const last = analysing ? null : record.moves[ply - 1];
-    const atEnd = !analysing && !reviewing();
-    const winning = new Set(atEnd && game.over ? game.over.line.map(([x, y]) => y * board.width + x) : []);
-    const hint = atEnd ? game.hint : null;
+    if (!editing) pathTo(node).forEach((m, i) => numbers.set(m.y * board.width + m.x, i + 1));
+    const hint = editing ? null : game.hint;
     renderBoard({
         board,
         numbers,
-        last,
-        winning,
-        suggestion: analysing ? analysis.suggestion : hint,
-        candidates: analysing ? analysis.candidates : (hint?.candidates ?? []),
-        preview: atEnd ? game.preview : null,
-        showNumbers: $("show-numbers").checked && !analysing,
-        editing: analysing,
-        over: atEnd && game.over !== null,
+        last: editing ? null : node.parent ? node : null,
+        winning: new Set(over ? over.line.map(([x, y]) => y * board.width + x) : []),
+        suggestion: editing ? editor.suggestion : hint,
+        candidates: editing ? editor.candidates : (hint?.candidates ?? []),
+        preview: editing ? null : game.preview,
+        showNumbers: $("show-numbers").checked && !editing,
+        editing,
+        over: over !== null,
     });
-    renderMoveList(record.moves, record.height, ply, goTo);
-    const marks = record.moves.flatMap((m, i) =>
-        m.score === undefined
-            ? []
-            : [
-                  {
-                      ply: i + 1,
-                      fraction: barFraction(m.score),
-                      words: describeStanding(m.score, "black", "white"),
-                  },
-              ],
-    );
-    renderEvalGraph(marks, record.moves.length, ply, goTo);
-    if (!analysing) {
-        const scored = record.moves.slice(0, ply).findLast((m) => m.score !== undefined);
-        showStanding(scored?.score);
+    renderMoveTree(tree, node, goTo);
+    renderGraph();
+    renderPanel({
+        ...panel,
+        search: shownSearch(),
+        players: players(),
+        emptyWords: node.parent ? "No search of this position." : "No score yet.",
+    });
+    renderPlayers();
+    const ply = plyOf(node);
+    const total = plyOf(lineEnd(node));
+    $("move-number").textContent = `Move ${ply} of ${total}`;
+    const canStep = (enabled, title) => [
+        !editing && enabled,
+        editing ? "Leave the position editor first" : title,
+    ];
+    for (const [id, [enabled, title]] of [
+        ["first-move", canStep(ply > 0, "At the start")],
+        ["prev-move", canStep(ply > 0, "At the start")],
+        ["next-move", canStep(ply < total, "At the last move")],
+        ["last-move", canStep(ply < total, "At the last move")],
+    ]) {
+        $(id).disabled = !enabled;
+        $(id).dataset.why = enabled ? "" : title;
     }
-    const idle = !analysing;
-    $("first-move").disabled = !idle || ply === 0;
-    $("prev-move").disabled = !idle || ply === 0;
-    $("next-move").disabled = !idle || ply === record.moves.length;
-    $("last-move").disabled = !idle || ply === record.moves.length;
-    $("resign").disabled = analysing || game.over !== null;
-    $("share-link").value =
-        `${location.origin}${location.pathname}#${toShareText(record, { ply, person: game.person })}`;
-    save();
+    $("make-main-line").disabled = editing || isMainLine(node);
+    $("delete-from-here").disabled = editing || !node.parent;
+    $("resign").disabled = editing || !game.person || overAt(lineEnd(node)) !== null;
+    $("resign").title = !game.person ? "Only in a game against the engine" : "";
+    $("undo").disabled = editing || !game.person;
+    $("undo").title = !game.person ? "Only in a game against the engine" : "";
+    $("share-link").value = shareLink(tree, node, game.person);
 }
 
-function save() {
-    const record = game.record;
-    const saved = { ...record, person: game.person, timeMs: game.timeMs, mode: game.mode, shown: game.shown };
-    try {
-        localStorage.setItem(STORAGE_KEY, JSON.stringify(saved));
-    } catch {
-        // Storage may be full or switched off: the game just does not survive a reload.
-    }
-}
-
-// The saved game, or null when there is none or it does not read.
-function restore() {
-    let saved;
-    try {
-        saved = JSON.parse(localStorage.getItem(STORAGE_KEY));
-        if (!saved) return false;
-        const record = readSavedRecord(saved);
-        record.moves.forEach((m, i) => {
-            const score = Number(saved.moves[i].score);
-            if (saved.moves[i].score !== undefined && Number.isFinite(score)) m.score = score;
+// The graph over the line on the board: each position with a known score.
+function renderGraph() {
+    const line = pathTo(lineEnd(game.node));
+    const points = [];
+    line.forEach((move, i) => {
+        if (move.score === undefined) return;
+        points.push({
+            ply: i + 1,
+            fraction: barFraction(move.score),
+            words: standingWords(move.score, BLACK, players()),
+            mark: move.review?.mark ?? "",
         });
-        game.person = saved.person === WHITE ? WHITE : BLACK;
-        game.timeMs = Number(saved.timeMs) || game.timeMs;
-        const shown = Number.isInteger(saved.shown) ? saved.shown : record.moves.length;
-        loadGame(record, shown);
-        if (saved.mode === "analyse") enterAnalysis();
-        return true;
-    } catch {
-        return false;
-    }
+    });
+    renderEvalGraph(points, line.length, plyOf(game.node), goToPly);
 }
 
-// A game from a record, a link or storage: shown at `ply`; the engine is handed the position
-// with its next request.
-function loadGame(record, ply) {
-    if (engine.busy) engine.restart();
-    game.mode = "game";
-    showAnalysis(false);
-    setRecord(record, ply);
-    engine.synced = false;
-    engine.known = 0;
-    $("person-colour").value = COLOUR_NAMES[game.person];
-    $("width").value = String(record.width);
-    $("height").value = String(record.height);
-    selectTime(game.timeMs);
-    clearReport();
-    buildBoard(game.board);
-    render();
-    if (reviewing()) goTo(game.shown);
-    else if (game.over) announceEnd();
-    else continueGame();
+function renderPlayers() {
+    const { black, white } = game.tree;
+    $("player-black").textContent = black || "Black";
+    $("player-white").textContent = white || "White";
 }
 
 // ---------------------------------------------------------------------------------------------
-// Export, import, sharing.
+// Records in and out: files, the record box, collections, links.
 
-function exportRecord() {
-    const text = toSgf(game.record);
-    $("record-text").value = text;
-    const link = $("download-sgf");
-    if (link.href.startsWith("blob:")) URL.revokeObjectURL(link.href);
-    link.href = URL.createObjectURL(new Blob([text], { type: "application/x-go-sgf" }));
-    const stamp = new Date().toISOString().slice(0, 16).replace(/[-:]/g, "").replace("T", "-");
-    link.download = `ombrix-${stamp}.sgf`;
-    link.hidden = false;
+// Shows a game from a record or a link; a studied game names its players, nobody is "you".
+function loadTree(tree, node, person) {
+    setGame(tree, node, person);
+    if (person) $("person-colour").value = COLOUR_NAMES[person];
+    $("width").value = String(tree.width);
+    $("height").value = String(tree.height);
+    update();
+    continueGame();
+}
+
+function setCollection(games) {
+    game.collection = games;
+    const select = $("collection-game");
+    $("collection").hidden = games.length < 2;
+    select.replaceChildren(
+        ...games.map(({ tree, error }, i) => {
+            const option = new Option(
+                error ? `${i + 1}. unreadable: ${error.message}` : describeGame(tree, i),
+                String(i),
+            );
+            option.disabled = Boolean(error);
+            return option;
+        }),
+    );
+}
+
+function describeGame(tree, i) {
+    const result = positionAt(tree, lineEnd(tree.root)).over;
+    const score = !result
+        ? "unfinished"
+        : result.winner === EMPTY
+          ? "draw"
+          : result.winner === BLACK
+            ? "1-0"
+            : "0-1";
+    const moves = plyOf(lineEnd(tree.root));
+    return `${i + 1}. ${tree.black || "?"} – ${tree.white || "?"}, ${score}, ${moves} moves`;
+}
+
+function chooseGame(index) {
+    const chosen = game.collection[index];
+    if (!chosen?.tree) return;
+    $("collection-game").value = String(index);
+    loadTree(chosen.tree, lineEnd(chosen.tree.root), null);
+    notify(
+        `Game ${index + 1} of ${game.collection.length}: ${describeGame(chosen.tree, index).replace(/^\d+\. /, "")}.`,
+        "success",
+    );
 }
 
 // Loads a record's text; a record that does not read leaves the game as it was.
 function importText(text, source) {
-    let read;
+    let games;
     try {
-        read = parseRecordText(text, game.record.width, game.record.height);
+        games = parseRecordText(text, game.tree.width, game.tree.height);
     } catch (error) {
         if (!(error instanceof RecordError)) throw error;
-        return setNotice(`${source} was not loaded: ${error.message}`);
+        return notify(`${source} was not loaded: ${error.message}`);
     }
-    const { record, games } = read;
-    // The person takes the side to move, so the game waits for them where the record ends.
-    if (!record.result) game.person = colourToMove(record);
-    loadGame(record, record.moves.length);
-    const count = games > 1 ? ` It holds ${games} games: this is the first.` : "";
-    setNotice(
-        `Loaded ${source.toLowerCase()}: ${record.moves.length} moves on ${record.width} x ${record.height}.${count}`,
+    setCollection(games.length > 1 ? games : []);
+    const first = games.findIndex((g) => g.tree);
+    const { tree } = games[first];
+    loadTree(tree, lineEnd(tree.root), null);
+    if (games.length > 1) $("collection-game").value = String(first);
+    const moves = plyOf(lineEnd(tree.root));
+    const which =
+        games.length > 1
+            ? ` It holds ${games.length} games: choose one above the board; this is game ${first + 1}.`
+            : "";
+    notify(
+        `Loaded ${source.toLowerCase()}: ${moves} moves on ${tree.width} x ${tree.height}.${which}`,
+        "success",
     );
 }
 
 async function importFile(file) {
     if (!file) return;
-    if (file.size > MAX_RECORD_BYTES)
-        return setNotice(
-            `The file ${file.name} was not loaded: it is ${(file.size / 1048576).toFixed(1)} MB, and a game record is at most 1 MB.`,
-        );
-    importText(await file.text(), `The file ${file.name}`);
+    try {
+        importText(await readFileText(file), `The file ${file.name}`);
+    } catch (error) {
+        if (!(error instanceof RecordError)) throw error;
+        notify(`The file ${file.name} was not loaded: ${error.message}`);
+    }
+}
+
+function exportRecord() {
+    $("record-text").value = offerSgf(game.tree, $("download-sgf"));
 }
 
 async function copyFrom(input) {
@@ -704,20 +725,21 @@ async function copyFrom(input) {
 }
 
 // A game in the link's fragment: opened at its move, then the fragment is dropped so that a
-// reload shows the game as it goes on. A link that does not read adds its sentence to `notes`.
-function openSharedGame(notes) {
+// reload shows the game as it goes on. Returns false when there is no link or it does not read
+// (then its sentence is noticed).
+function openSharedGame() {
     const text = location.hash.slice(1);
     if (!text) return false;
     history.replaceState(null, "", location.pathname + location.search);
     try {
-        const { record, ply, person } = parseShareText(text);
-        game.person = person;
-        loadGame(record, ply);
-        setNotice(`Opened a shared game at move ${ply} of ${record.moves.length}.`);
+        const { tree, ply, person } = parseShareText(text);
+        setCollection([]);
+        loadTree(tree, nodeAtPly(tree.root, ply), person);
+        notify(`Opened a shared game at move ${ply} of ${plyOf(lineEnd(tree.root))}.`, "success");
         return true;
     } catch (error) {
         if (!(error instanceof RecordError)) throw error;
-        notes.push(`The link's game could not be opened: ${error.message}`);
+        notify(`The link's game could not be opened: ${error.message}`);
         return false;
     }
 }
@@ -732,53 +754,17 @@ function selectTime(ms) {
     $("time-per-move").value = value;
 }
 
-// The URL's parameters into the controls; returns what it had to change, in words.
-function readParameters(params) {
-    const notes = [];
-    const size = (key, fallback) => {
-        if (!params.has(key)) return fallback;
-        const text = params.get(key);
-        const n = Number(text);
-        if (!/^\d+$/.test(text.trim())) {
-            notes.push(
-                `${key}=${text} is not a size; sizes run from ${MIN_SIZE} to ${MAX_SIZE}, so it is ${fallback}`,
-            );
-            return fallback;
-        }
-        const used = Math.max(MIN_SIZE, Math.min(MAX_SIZE, n));
-        if (used !== n)
-            notes.push(`sizes run from ${MIN_SIZE} to ${MAX_SIZE}, so ${key}=${text} gives ${used}`);
-        return used;
-    };
-    const both = size("size", 15);
-    fillSizes($("width"), size("w", both));
-    fillSizes($("height"), size("h", both));
-    if (params.has("time")) {
-        const text = params.get("time");
-        const ms = Number(text);
-        if (/^\d+$/.test(text.trim()) && ms >= 1 && ms <= 60000) selectTime(ms);
-        else notes.push(`time=${text} is not a time per move in milliseconds (1 to 60000), so it is 1 s`);
-    }
-    if (params.has("first")) {
-        const first = params.get("first").trim().toLowerCase();
-        if (first === "engine") $("person-colour").value = "white";
-        else if (first !== "you" && first !== "person")
-            notes.push(`first=${params.get("first")} is neither engine nor you, so you open`);
-    }
-    return notes;
-}
-
 function fillSizes(select, value) {
-    for (let n = MIN_SIZE; n <= MAX_SIZE; n++)
-        select.append(new Option(String(n), String(n), false, n === value));
+    for (let n = 5; n <= 20; n++) select.append(new Option(String(n), String(n), false, n === value));
 }
 
-function setUp() {
-    const params = new URLSearchParams(location.search);
-    const changed = readParameters(params);
-    const notes = changed.length ? [`From the link: ${changed.join("; ")}.`] : [];
-    game.timeMs = Number($("time-per-move").value);
+function showLevel() {
+    const full = $("level").value === "full";
+    $("time-per-move").disabled = !full;
+    $("time-per-move").title = full ? "" : "The level sets the time; choose Full strength to set it here";
+}
 
+function listen() {
     listenToBoard(pointClicked);
     const board = $("board");
     board.addEventListener("dragover", (event) => event.preventDefault());
@@ -786,37 +772,78 @@ function setUp() {
         event.preventDefault();
         importFile(event.dataTransfer.files[0]);
     });
-    document.addEventListener("keydown", reviewKey);
+    document.addEventListener("keydown", stepKey);
     const on = (id, handler) => $(id).addEventListener("click", handler);
     on("new-game", newGame);
     on("undo", undo);
     on("hint", hint);
     on("resign", resign);
     on("rematch", rematch);
-    on("analyse", enterAnalysis);
-    on("back-to-game", leaveAnalysis);
-    on("clear-board", clearAnalysisBoard);
-    on("engine-move", analyseMove);
+    on("edit-position", enterEditor);
+    on("back-to-game", leaveEditor);
+    on("clear-board", clearEditorBoard);
+    on("engine-move", editorMove);
     on("play-suggestion", playSuggestion);
-    on("first-move", () => goTo(0));
-    on("prev-move", () => goTo(shownPly() - 1));
-    on("next-move", () => goTo(shownPly() + 1));
-    on("last-move", () => goTo(Infinity));
+    on("first-move", () => goTo(nodeAtPly(game.node, 0)));
+    on("prev-move", () => goTo(game.node.parent ?? game.node));
+    on("next-move", () => goTo(game.node.children[0] ?? game.node));
+    on("last-move", () => goTo(lineEnd(game.node)));
+    on("make-main-line", makeMainLine);
+    on("delete-from-here", deleteHere);
     on("export", exportRecord);
     on("copy-record", () => copyFrom($("record-text")));
     on("load-record", () => importText($("record-text").value, "The record"));
     on("copy-link", () => copyFrom($("share-link")));
+    // A disabled button takes no click: its wrapper says why.
+    for (const bar of document.querySelectorAll(".review-buttons"))
+        bar.addEventListener("click", (event) => {
+            const button = event.target.closest("button");
+            if (button?.disabled && button.dataset.why) notify(`${button.dataset.why}.`, "info");
+        });
+    $("collection-game").addEventListener("change", (event) => chooseGame(Number(event.target.value)));
     $("import-file").addEventListener("change", (event) => importFile(event.target.files[0]));
     $("show-numbers").addEventListener("change", render);
+    $("level").addEventListener("change", () => {
+        showLevel();
+        update();
+    });
     $("settings").addEventListener("submit", (event) => event.preventDefault());
     window.addEventListener("resize", sizeBoard);
+    window.addEventListener("hashchange", openSharedGame);
+}
 
+function setUp() {
+    const read = readParameters(location.search);
+    fillSizes($("width"), read.width);
+    fillSizes($("height"), read.height);
+    $("level").replaceChildren(
+        ...LEVELS.map((l) => new Option(l.name, l.key, false, l.key === DEFAULT_LEVEL)),
+    );
+    if (read.timeMs) selectTime(read.timeMs);
+    if (read.engineFirst) $("person-colour").value = "white";
+    if (read.level) $("level").value = read.level;
+    showLevel();
+    listen();
     engine.start();
-    // Parameters that set up a game ask for a new one; otherwise the game goes on where it was.
-    const asksNewGame = ["size", "w", "h", "first"].some((key) => params.has(key));
-    if (!openSharedGame(notes) && (asksNewGame || !restore())) newGame();
-    if (notes.length) setNotice(notes.join(" "));
     if (matchMedia("(pointer: coarse)").matches) $("tap-twice").checked = true;
+
+    const notes = read.notes.length ? `From the link: ${read.notes.join("; ")}.` : "";
+    const restored = read.newGame ? null : restoreGame();
+    if (openSharedGame()) {
+        // the link's game is open
+    } else if (restored) {
+        if (restored.timeMs && !read.timeMs) selectTime(restored.timeMs);
+        if (restored.level && LEVELS.some((l) => l.key === restored.level) && !read.level)
+            $("level").value = restored.level;
+        showLevel();
+        loadTree(restored.tree, restored.node, restored.person);
+    } else {
+        const failed = panel.notice;
+        newGame();
+        if (failed) panel.notice = failed;
+    }
+    if (notes) notify(notes, "error");
+    render();
 
     if ("serviceWorker" in navigator) navigator.serviceWorker.register("service-worker.js").catch(() => {});
 }

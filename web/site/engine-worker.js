@@ -1,6 +1,6 @@
 // The engine's Web Worker: the WebAssembly brain, fed protocol lines by the page. A text message
 // is whole lines; each reply line goes back as {line}. {candidates: side} asks for the engine's
-// root candidates on its board, answered as {candidates: {rule, moves}}. Moves are searched
+// root candidates on its board, answered as {answer: {rule, moves}}. Moves are searched
 // here, on the worker's own thread, so the page never waits on the engine.
 
 // The smallest module that uses WebAssembly SIMD (a function returning i8x16.popcnt of a
@@ -40,7 +40,7 @@ function candidates(side) {
 
 function handle(data) {
     if (typeof data === "string") self.engine.feed(data);
-    else if (data.candidates) postMessage({ candidates: candidates(data.candidates) });
+    else if (data.candidates) postMessage({ answer: candidates(data.candidates) });
 }
 
 self.onmessage = (event) => {

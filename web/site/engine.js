@@ -1,27 +1,66 @@
-// The engine in its Web Worker: the worker's life cycle, the protocol lines the page sends, the
-// move requests with their watchdog, the root candidates, and what the worker's board holds.
-import { cellAt } from "./board.js";
-
+// The engine in its Web Worker: the worker's life cycle (loading, idle, thinking, failed) and
+// the protocol lines that bring it to the position the page asks about. The page names a
+// position and the colour to play; this module works out whether TAKEBACK and TURN take the
+// worker's board there or the whole position must be sent, and every answer carries the
+// position it was asked for, so that the page can drop an answer about another one.
 // Beyond the time per move, a worker that says nothing is stuck.
 export const WATCHDOG_GRACE_MS = 5000;
 
-// Stone values of the protocol's BOARD lines.
+// Stone values of the protocol's BOARD lines (the brain's own stones, the opponent's).
 const OWN = 1;
 const OPPONENT = 2;
 
+// The engine stopped or was stopped before it answered.
+export class EngineStopped extends Error {}
+
+// A position as the page names it: {width, height, stones: [{x, y, colour}]} in the order
+// the stones were placed. Its key names it among all others.
+export function positionKey({ width, height, stones }) {
+    return `${width}x${height}:` + stones.map((s) => `${s.x},${s.y},${s.colour}`).join(";");
+}
+
+const sameStone = (a, b) => a.x === b.x && a.y === b.y && a.colour === b.colour;
+
+// The lines that take a worker holding `held` ({width, height, stones, own} or null) to a move
+// request for `own` in `position`: TAKEBACK back to what the two share, then TURN for one new
+// opponent stone or BEGIN on an empty board; anything else is sent whole.
+export function requestLines(held, position, own, timeMs) {
+    const time = `INFO timeout_turn ${timeMs}`;
+    const { width, height, stones } = position;
+    if (held && held.width === width && held.height === height && held.own === own) {
+        let shared = 0;
+        while (
+            shared < held.stones.length &&
+            shared < stones.length &&
+            sameStone(held.stones[shared], stones[shared])
+        )
+            shared++;
+        const takeback = held.stones
+            .slice(shared)
+            .reverse()
+            .map((s) => `TAKEBACK ${s.x},${s.y}`);
+        const rest = stones.slice(shared);
+        if (rest.length === 1 && rest[0].colour !== own)
+            return [...takeback, time, `TURN ${rest[0].x},${rest[0].y}`];
+        if (!rest.length && !stones.length) return [...takeback, time, "BEGIN"];
+    }
+    const size = width === height ? `START ${width}` : `RECTSTART ${width},${height}`;
+    if (!stones.length) return [size, time, "BEGIN"];
+    const board = stones.map((s) => `${s.x},${s.y},${s.colour === own ? OWN : OPPONENT}`);
+    return [size, time, "BOARD", ...board, "DONE"];
+}
+
 export class Engine {
     // onLine(line): every line the engine prints; onFault(reason): the worker was replaced;
-    // onReady(module): the engine module has loaded ("simd" or "plain"); onThinking(on, ms).
+    // onReady(module): the module has loaded ("simd" or "plain"); onState(state, timeMs).
     // `workerUrl` may ask for the plain module: "engine-worker.js?engine=plain".
-    constructor({ onLine, onFault, onReady, onThinking, workerUrl = "engine-worker.js" }) {
-        Object.assign(this, { onLine, onFault, onReady, onThinking, workerUrl });
+    constructor({ onLine, onFault, onReady, onState, workerUrl = "engine-worker.js" }) {
+        Object.assign(this, { onLine, onFault, onReady, onState, workerUrl });
         this.worker = null;
-        this.request = null; // the move request in flight: {resolve, reject, timer, messages}
-        this.candidateWaiters = [];
-        // What the worker holds: whether its board is the game's (so a TURN is enough), and
-        // how many of the game's moves are on it (a person's winning five never is).
-        this.synced = false;
-        this.known = 0;
+        this.state = "loading";
+        this.request = null; // {resolve, reject, timer, timeMs, messages, key, own, position}
+        this.waiters = [];
+        this.held = null; // the position on the worker's board: {width, height, stones, own}
     }
 
     start() {
@@ -30,8 +69,8 @@ export class Engine {
             if (worker !== this.worker) return;
             const data = event.data;
             if (data.line !== undefined) this.line(data.line);
-            else if (data.candidates) this.candidateWaiters.shift()?.(data.candidates);
-            else if (data.ready) this.onReady(data.module);
+            else if (data.answer !== undefined) this.waiters.shift()?.resolve(data.answer);
+            else if (data.ready) this.ready(data.module);
             else if (data.log !== undefined) this.onLine(data.log);
         };
         worker.onerror = (event) => {
@@ -39,77 +78,97 @@ export class Engine {
             if (worker === this.worker) this.fault("the engine stopped with an error");
         };
         this.worker = worker;
+        this.held = null;
+        this.setState("loading");
     }
 
     get busy() {
-        return this.request !== null;
+        return this.state === "thinking";
     }
 
-    // Ends the worker (a search cannot be interrupted from outside) and starts a fresh one; the
-    // game is handed to it with the next request.
-    restart() {
+    setState(state) {
+        this.state = state;
+        this.onState(state, this.request?.timeMs ?? 0);
+    }
+
+    ready(module) {
+        this.onReady(module);
         if (this.request) {
-            clearTimeout(this.request.timer);
-            this.request = null;
-            this.onThinking(false);
+            this.armWatchdog();
+            this.setState("thinking");
+        } else this.setState("idle");
+    }
+
+    // The watchdog starts once the module has loaded: loading is not thinking.
+    armWatchdog() {
+        const request = this.request;
+        request.timer = setTimeout(
+            () => this.fault("the engine gave no answer in time"),
+            request.timeMs + WATCHDOG_GRACE_MS,
+        );
+    }
+
+    // Stops whatever the engine is doing: the worker is replaced (a search cannot be interrupted
+    // from outside); what waited for it is rejected.
+    stop() {
+        if (this.state !== "thinking" && !this.waiters.length) return;
+        this.replace();
+    }
+
+    replace() {
+        const request = this.request;
+        this.request = null;
+        if (request) {
+            clearTimeout(request.timer);
+            request.reject(new EngineStopped("stopped"));
         }
-        for (const waiter of this.candidateWaiters.splice(0)) waiter(null);
+        for (const waiter of this.waiters.splice(0)) waiter.reject(new EngineStopped("stopped"));
         this.worker.terminate();
         this.start();
-        this.synced = false;
-        this.known = 0;
     }
 
     send(lines) {
         this.worker.postMessage(lines.map((l) => l + "\n").join(""));
     }
 
-    // A new game of the board's size on the worker.
-    newGame(board, timeMs) {
-        this.send(startLines(board, timeMs));
-        this.synced = true;
-        this.known = 0;
-    }
-
-    // The lines that ask for the engine's move in the game: TURN when the worker holds the game
-    // up to the person's last move, BEGIN on an empty board it holds, else the whole position.
-    gameMoveLines({ board, stones, own, timeMs, personMove }) {
-        let lines;
-        if (!this.synced) lines = [...startLines(board, timeMs), ...boardLines(board, stones, own)];
-        else if (personMove) lines = [`INFO timeout_turn ${timeMs}`, `TURN ${personMove.x},${personMove.y}`];
-        else lines = [`INFO timeout_turn ${timeMs}`, "BEGIN"];
-        this.synced = true;
-        return lines;
-    }
-
-    // A position set up from scratch for `own` to move (analysis, hints): the worker no longer
-    // holds the game afterwards.
-    positionLines(board, stones, own, timeMs) {
-        this.synced = false;
-        return [...startLines(board, timeMs), ...boardLines(board, stones, own)];
-    }
-
-    // Sends lines that end in a move request; resolves with {x, y, messages}. A fault rejects
-    // it; a restart by the page leaves it unsettled, as nothing waits for it any more.
-    requestMove(lines, timeMs) {
+    // The engine's move for `own` in `position`: {key, own, x, y, messages}. Rejects with
+    // EngineStopped when the worker fails or is stopped first.
+    move(position, own, timeMs) {
+        if (this.state === "failed") return Promise.reject(new EngineStopped("the engine failed to load"));
+        if (this.request) this.replace();
+        const lines = requestLines(this.held, position, own, timeMs);
         return new Promise((resolve, reject) => {
-            const timer = setTimeout(
-                () => this.fault("the engine gave no answer in time"),
-                timeMs + WATCHDOG_GRACE_MS,
-            );
-            this.request = { resolve, reject, timer, messages: [] };
-            this.onThinking(true, timeMs);
+            this.request = { resolve, reject, timer: null, timeMs, messages: [], own, position };
+            if (this.state !== "loading") {
+                this.armWatchdog();
+                this.setState("thinking");
+            }
             this.send(lines);
         });
     }
 
-    // The engine's own ranked root candidates on the worker's board for `side` (1: the stones
-    // it was last asked to play, 2: the other side): {rule, moves: [{x, y}]}, best first; null
-    // if the worker was replaced meanwhile.
-    candidates(side) {
-        return new Promise((resolve) => {
-            this.candidateWaiters.push(resolve);
-            this.worker.postMessage({ candidates: side });
+    // Takes the move the worker just played off its board again, when it is the last stone
+    // there: the worker then holds the position the move was asked for.
+    takeBackAnswer({ x, y }) {
+        const last = this.held?.stones[this.held.stones.length - 1];
+        if (!last || last.x !== x || last.y !== y) return false;
+        this.send([`TAKEBACK ${x},${y}`]);
+        this.held.stones.pop();
+        return true;
+    }
+
+    // The engine's ranked root candidates on the worker's board for the side it last played:
+    // {rule, moves: [{x, y}]}, best first.
+    candidates() {
+        return this.ask({ candidates: OWN });
+    }
+
+    // A question to the worker answered as {answer}, in order.
+    ask(message) {
+        if (this.state === "failed") return Promise.reject(new EngineStopped("the engine failed to load"));
+        return new Promise((resolve, reject) => {
+            this.waiters.push({ resolve, reject });
+            this.worker.postMessage(message);
         });
     }
 
@@ -121,36 +180,28 @@ export class Engine {
             return;
         }
         const move = /^(\d+),(\d+)$/.exec(text);
-        if (move && request) {
-            clearTimeout(request.timer);
-            this.request = null;
-            this.onThinking(false);
-            request.resolve({ x: Number(move[1]), y: Number(move[2]), messages: request.messages });
-        }
+        if (!move || !request) return;
+        clearTimeout(request.timer);
+        this.request = null;
+        const x = Number(move[1]);
+        const y = Number(move[2]);
+        const { position, own } = request;
+        this.held = { ...position, stones: [...position.stones, { x, y, colour: own }], own };
+        this.setState("idle");
+        request.resolve({ key: positionKey(position), own, x, y, messages: request.messages });
     }
 
+    // A worker that fails before its module has loaded will fail again: the engine is
+    // reported as failed, not restarted in a loop.
     fault(reason) {
-        const request = this.request;
-        this.restart();
+        if (this.state === "loading") {
+            this.worker.terminate();
+            this.worker = null;
+            this.request?.reject(new EngineStopped(reason));
+            this.request = null;
+            for (const waiter of this.waiters.splice(0)) waiter.reject(new EngineStopped(reason));
+            this.setState("failed");
+        } else this.replace();
         this.onFault(reason);
-        request?.reject(new Error(reason));
     }
-}
-
-export const ENGINE_SIDE = OWN;
-export const OTHER_SIDE = OPPONENT;
-
-// The lines that start a game of the board's size.
-function startLines(board, timeMs) {
-    const size =
-        board.width === board.height ? `START ${board.width}` : `RECTSTART ${board.width},${board.height}`;
-    return [size, `INFO timeout_turn ${timeMs}`];
-}
-
-// BOARD ... DONE for a position, `own` being the colour the engine is to play.
-function boardLines(board, stones, own) {
-    const lines = ["BOARD"];
-    for (const { x, y } of stones) lines.push(`${x},${y},${cellAt(board, x, y) === own ? OWN : OPPONENT}`);
-    lines.push("DONE");
-    return lines;
 }

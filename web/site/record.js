@@ -1,89 +1,38 @@
-// Game records: SGF out and in, a plain move string in the page's notation, the share link's
-// text, and the saved game. A record is
-//   {width, height, setup: [{x, y, colour}], moves: [{x, y, colour}], black, white, result}
-// with result null (undecided) or {winner, resigned}, winner EMPTY for a draw. Reading checks
-// every stone against the board, so a record that reads is one the page can show.
+// Game records in and out: SGF with its variations (one game or a collection), a plain move
+// string in the page's notation, the share link's text and the saved game. Everything read is
+// checked stone by stone (tree.js), so a record that reads is one the page can show.
+//
+// The SGF reader is our own rather than an npm one: it is small, it names the line and column
+// of what is wrong in a sentence a person can act on, and it needs no bundler in the site.
+import { BLACK, WHITE, EMPTY, pointName, parsePointName } from "./board.js";
 import {
-    BLACK,
-    WHITE,
-    EMPTY,
-    makeBoard,
-    onBoard,
-    cellAt,
-    setCell,
-    winningLine,
-    pointName,
-    parsePointName,
-} from "./board.js";
+    MIN_SIZE,
+    MAX_SIZE,
+    RecordError,
+    makeTree,
+    addMove,
+    checkTree,
+    otherColour,
+    pathTo,
+    lineEnd,
+    treeFromRecord,
+    positionAt,
+} from "./tree.js";
 
-export const MIN_SIZE = 5;
-export const MAX_SIZE = 20;
+export { MIN_SIZE, MAX_SIZE, RecordError };
+
 // A gomoku record is a few kilobytes; anything much larger is not one.
 export const MAX_RECORD_BYTES = 1 << 20;
 
-export class RecordError extends Error {}
-
 const COLOUR_LETTER = { [BLACK]: "B", [WHITE]: "W" };
 
-export function otherColour(colour) {
-    return colour === BLACK ? WHITE : BLACK;
-}
-
-// The colour to move after the set-up stones and the moves.
-export function colourToMove(record, ply = record.moves.length) {
-    if (ply > 0) return otherColour(record.moves[ply - 1].colour);
-    const black = record.setup.filter((s) => s.colour === BLACK).length;
-    const white = record.setup.length - black;
-    return black > white ? WHITE : BLACK;
-}
-
-// The position after `ply` moves: {board, over}, over being {line, winner} when the last of
-// those moves made five or filled the board, else null.
-export function positionAt(record, ply = record.moves.length) {
-    const board = makeBoard(record.width, record.height);
-    for (const { x, y, colour } of record.setup) setCell(board, x, y, colour);
-    let over = null;
-    for (const { x, y, colour } of record.moves.slice(0, ply)) setCell(board, x, y, colour);
-    const last = record.moves[ply - 1];
-    if (last) {
-        const line = winningLine(board, last.x, last.y);
-        if (line) over = { line, winner: last.colour };
-        else if (board.cells.every((c) => c !== EMPTY)) over = { line: [], winner: EMPTY };
-    }
-    return { board, over };
-}
-
-// Checks every stone of a record: on the board, on an empty point, no move after a five.
-// `name(i, move)` names move i in the error sentences.
-function checkRecord(record, name) {
-    const { width, height } = record;
-    if (
-        !Number.isInteger(width) ||
-        !Number.isInteger(height) ||
-        Math.min(width, height) < MIN_SIZE ||
-        Math.max(width, height) > MAX_SIZE
-    )
-        throw new RecordError(
-            `The board is ${width} x ${height}: sizes run from ${MIN_SIZE} to ${MAX_SIZE}.`,
-        );
-    const board = makeBoard(width, height);
-    for (const stone of record.setup) {
-        if (!onBoard(board, stone.x, stone.y))
-            throw new RecordError(`A set-up stone lies off the ${width} x ${height} board.`);
-        if (cellAt(board, stone.x, stone.y) !== EMPTY)
-            throw new RecordError("Two set-up stones share a point.");
-        setCell(board, stone.x, stone.y, stone.colour);
-    }
-    record.moves.forEach((move, i) => {
-        if (!onBoard(board, move.x, move.y))
-            throw new RecordError(`${name(i, move)} is off the ${width} x ${height} board.`);
-        if (cellAt(board, move.x, move.y) !== EMPTY)
-            throw new RecordError(`${name(i, move)} is on a point already taken.`);
-        if (i > 0 && winningLine(board, record.moves[i - 1].x, record.moves[i - 1].y))
-            throw new RecordError(`${name(i, move)} comes after five in a row (move ${i}).`);
-        setCell(board, move.x, move.y, move.colour);
-    });
-    return record;
+// The result of the main line: a five on the board decides it; otherwise a recorded win was
+// a resignation (or a loss on time), which the page shows as resigned.
+function settleResult(tree, recorded) {
+    const { over } = positionAt(tree, lineEnd(tree.root));
+    tree.result =
+        over || !recorded || recorded.winner === EMPTY ? null : { winner: recorded.winner, resigned: true };
+    return tree;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -91,29 +40,45 @@ function checkRecord(record, name) {
 
 const sgfPoint = ({ x, y }) => String.fromCharCode(97 + x, 97 + y);
 const sgfText = (text) => text.replace(/[\]\\]/g, (c) => "\\" + c);
+const sgfMove = (node) => `;${COLOUR_LETTER[node.colour]}[${sgfPoint(node)}]`;
 
-export function toSgf(record) {
-    const size = record.width === record.height ? `${record.width}` : `${record.width}:${record.height}`;
+// The moves after `node`: a run of single continuations, then one bracketed variation per
+// child where the line branches (the main continuation first).
+function sgfSequence(node) {
+    let text = "";
+    let at = node;
+    let run = 0;
+    while (at.children.length === 1) {
+        at = at.children[0];
+        text += (run && run % 10 === 0 ? "\n" : "") + sgfMove(at);
+        run++;
+    }
+    for (const child of at.children.length > 1 ? at.children : [])
+        text += `\n(${sgfMove(child)}${sgfSequence(child)})`;
+    return text;
+}
+
+// The tree as one SGF game; `result` is the main line's (a five decides it, else the tree's).
+export function toSgf(tree) {
+    const size = tree.width === tree.height ? `${tree.width}` : `${tree.width}:${tree.height}`;
     let root = `;FF[4]GM[4]CA[UTF-8]AP[Ombrix]SZ[${size}]`;
-    if (record.black) root += `PB[${sgfText(record.black)}]`;
-    if (record.white) root += `PW[${sgfText(record.white)}]`;
-    if (record.result) {
-        const { winner, resigned } = record.result;
+    if (tree.black) root += `PB[${sgfText(tree.black)}]`;
+    if (tree.white) root += `PW[${sgfText(tree.white)}]`;
+    const { over } = positionAt(tree, lineEnd(tree.root));
+    if (over) {
+        const { winner, resigned } = over;
         root += `RE[${winner === EMPTY ? "0" : COLOUR_LETTER[winner] + "+" + (resigned ? "R" : "")}]`;
     }
     for (const colour of [BLACK, WHITE]) {
-        const stones = record.setup.filter((s) => s.colour === colour);
+        const stones = tree.setup.filter((s) => s.colour === colour);
         if (stones.length)
             root += "A" + COLOUR_LETTER[colour] + stones.map((s) => `[${sgfPoint(s)}]`).join("");
     }
-    const moves = record.moves.map((m) => `;${COLOUR_LETTER[m.colour]}[${sgfPoint(m)}]`);
-    const lines = [];
-    for (let i = 0; i < moves.length; i += 10) lines.push(moves.slice(i, i + 10).join(""));
-    return `(${root}\n${lines.join("\n")})\n`;
+    const moves = sgfSequence(tree.root);
+    return `(${root}${moves.startsWith("\n") ? "" : "\n"}${moves})\n`;
 }
 
-// The SGF text's game trees as lists of nodes ({PROP: [values]}), each game's main line
-// (the first variation at every branch).
+// The SGF text's games as read: each {nodes: [{PROP: [values]}], variations: [same]}.
 function sgfGames(text) {
     let i = 0;
     const where = (at) => {
@@ -154,7 +119,7 @@ function sgfGames(text) {
             }
         }
     };
-    const tree = () => {
+    const game = () => {
         const open = i++;
         skipSpace();
         if (text[i] !== ";")
@@ -164,21 +129,20 @@ function sgfGames(text) {
             nodes.push(node());
             skipSpace();
         }
-        let main = null;
+        const variations = [];
         while (text[i] === "(") {
-            const variation = tree();
-            main ??= variation;
+            variations.push(game());
             skipSpace();
         }
         if (i >= text.length) fail(`The game opened at ${where(open)} is never closed: ")" is missing.`);
         if (text[i] !== ")") fail(`Unexpected "${text[i]}" at ${where(i)}.`);
         i++;
-        return main ? nodes.concat(main) : nodes;
+        return { nodes, variations };
     };
     const games = [];
     for (skipSpace(); i < text.length; skipSpace()) {
         if (text[i] !== "(") fail(`Unexpected "${text[i]}" at ${where(i)}: an SGF game starts with "(".`);
-        games.push(tree());
+        games.push(game());
     }
     return games;
 }
@@ -217,55 +181,64 @@ function sgfResult(values) {
     return { winner: win[1].toUpperCase() === "B" ? BLACK : WHITE, resigned: Boolean(win[2]) };
 }
 
-// The first game of an SGF collection: {record, games} (games: how many the text holds).
-export function parseSgf(text) {
-    const games = sgfGames(text);
-    if (!games.length) throw new RecordError("The SGF text holds no game.");
-    const nodes = games[0];
-    const root = nodes[0];
+// One SGF game read into a checked tree.
+function sgfTree(game) {
+    const root = game.nodes[0];
     if (root.GM && root.GM[0].trim() !== "4")
         throw new RecordError(
             `This is a record of another game (GM[${root.GM[0]}]); gomoku records have GM[4].`,
         );
     const [width, height] = sgfSize(root.SZ);
-    const record = {
-        width,
-        height,
-        setup: [],
-        moves: [],
-        black: root.PB?.[0] ?? "",
-        white: root.PW?.[0] ?? "",
-    };
-    for (const properties of nodes) {
+    const tree = makeTree(width, height, { black: root.PB?.[0] ?? "", white: root.PW?.[0] ?? "" });
+    // Each node's moves after `at`, `ply` moves in; returns the node of the last one.
+    const readNode = (properties, at, ply) => {
         for (const [letter, colour] of [
             ["B", BLACK],
             ["W", WHITE],
         ]) {
             for (const value of properties["A" + letter] ?? []) {
-                if (record.moves.length)
-                    throw new RecordError(
-                        `Set-up stones (A${letter}) after move ${record.moves.length} are not supported.`,
-                    );
+                if (ply)
+                    throw new RecordError(`Set-up stones (A${letter}) after move ${ply} are not supported.`);
                 for (const point of sgfPoints(value, `The set-up stone A${letter}`))
-                    record.setup.push({ ...point, colour });
+                    tree.setup.push({ ...point, colour });
             }
             for (const value of properties[letter] ?? []) {
-                const what = `Move ${record.moves.length + 1} (${letter}[${value}])`;
+                const what = `Move ${ply + 1} (${letter}[${value}])`;
                 if (value === "" || (value === "tt" && width <= 19 && height <= 19))
                     throw new RecordError(`${what} is a pass; gomoku records have none.`);
                 const points = sgfPoints(value, what);
                 if (points.length !== 1) throw new RecordError(`${what} is not a point.`);
-                record.moves.push({ ...points[0], colour });
+                // A second variation that repeats a move stays a line of its own.
+                const child = { ...points[0], colour, parent: at, children: [] };
+                at.children.push(child);
+                at = child;
+                ply++;
             }
         }
-    }
-    checkRecord(record, (i, m) => `Move ${i + 1} (${COLOUR_LETTER[m.colour]}[${sgfPoint(m)}])`);
-    const { over } = positionAt(record);
-    // A result without five on the board ended the game some other way: by resignation or time.
-    const result = sgfResult(root.RE);
-    if (over) record.result = { winner: over.winner, resigned: false };
-    else record.result = result && result.winner !== EMPTY ? { winner: result.winner, resigned: true } : null;
-    return { record, games: games.length };
+        return [at, ply];
+    };
+    const readGame = (part, at, ply) => {
+        for (const properties of part.nodes) [at, ply] = readNode(properties, at, ply);
+        for (const variation of part.variations) readGame(variation, at, ply);
+    };
+    readGame(game, tree.root, 0);
+    checkTree(tree, (ply, node) => `Move ${ply} (${COLOUR_LETTER[node.colour]}[${sgfPoint(node)}])`);
+    return settleResult(tree, sgfResult(root.RE));
+}
+
+// Every game of an SGF text: [{tree, error}], one of the two null. The text's own syntax
+// errors throw, as nothing after them can be trusted.
+export function parseSgf(text) {
+    const games = sgfGames(text);
+    if (!games.length) throw new RecordError("The SGF text holds no game.");
+    return games.map((game) => {
+        try {
+            return { tree: sgfTree(game), error: null };
+        } catch (error) {
+            if (!(error instanceof RecordError)) throw error;
+            return { tree: null, error };
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -278,7 +251,8 @@ export function moveString(record, ply = record.moves.length) {
         .join(" ");
 }
 
-export function parseMoveString(text, width, height) {
+// The points of a move string; `first` is the colour of its first move.
+function readMoveString(text, width, height, first = BLACK) {
     const names = [];
     for (const token of text
         .trim()
@@ -289,21 +263,27 @@ export function parseMoveString(text, width, height) {
             throw new RecordError(`"${token}" is not a list of points such as h8 i9 j10.`);
         names.push(...parts);
     }
-    if (!names.length) throw new RecordError("There are no moves to load.");
-    const record = { width, height, setup: [], moves: [], black: "", white: "", result: null };
-    names.forEach((name, i) => {
+    let colour = first;
+    return names.map((name, i) => {
         const point = parsePointName(name, width, height);
         if (!point) throw new RecordError(`Move ${i + 1} (${name}) is off the ${width} x ${height} board.`);
-        record.moves.push({ ...point, colour: i % 2 ? WHITE : BLACK });
+        const move = { ...point, colour, name };
+        colour = otherColour(colour);
+        return move;
     });
-    checkRecord(record, (i) => `Move ${i + 1} (${names[i]})`);
-    const { over } = positionAt(record);
-    if (over) record.result = { winner: over.winner, resigned: false };
-    return record;
 }
 
-// Whatever the record box or a file holds: SGF, or a move string for a board of the given size.
-// Returns {record, games}.
+export function parseMoveString(text, width, height) {
+    const moves = readMoveString(text, width, height);
+    if (!moves.length) throw new RecordError("There are no moves to load.");
+    const tree = treeFromRecord({ width, height, setup: [], moves, black: "", white: "", result: null });
+    checkTree(tree, (ply) => `Move ${ply} (${moves[ply - 1].name})`);
+    return tree;
+}
+
+// Whatever the record box or a file holds: SGF (one game or a collection), or a move string for
+// a board of the given size. Returns [{tree, error}], at least one game reading; when none
+// does, throws the first game's error.
 export function parseRecordText(text, width, height) {
     if (text.length > MAX_RECORD_BYTES)
         throw new RecordError(
@@ -313,23 +293,32 @@ export function parseRecordText(text, width, height) {
         throw new RecordError("This is not a game record: it holds binary data.");
     const trimmed = text.trim();
     if (!trimmed) throw new RecordError("There is no record to load: the text is empty.");
+    let games = null;
     try {
-        if (trimmed.startsWith("(")) return parseSgf(trimmed);
-        if (/^[a-z0-9\s,;]+$/i.test(trimmed))
-            return { record: parseMoveString(trimmed, width, height), games: 1 };
+        if (trimmed.startsWith("(")) games = parseSgf(trimmed);
+        else if (/^[a-z0-9\s,;]+$/i.test(trimmed))
+            games = [{ tree: parseMoveString(trimmed, width, height), error: null }];
     } catch (error) {
-        // A pathological nesting of variations overflows the parser's stack.
+        // A pathological nesting of variations overflows the reader's stack.
         if (error instanceof RangeError)
             throw new RecordError("The SGF text nests its variations too deeply to read.");
         throw error;
     }
-    throw new RecordError(
-        'This is not a game record: an SGF game starts with "(", a move list reads like h8 i9 j10.',
-    );
+    if (!games)
+        throw new RecordError(
+            'This is not a game record: an SGF game starts with "(", a move list reads like h8 i9 j10.',
+        );
+    if (!games.some((g) => g.tree)) {
+        const { error } = games[0];
+        if (games.length === 1) throw error;
+        throw new RecordError(`None of the ${games.length} games reads; the first: ${error.message}`);
+    }
+    return games;
 }
 
 // ---------------------------------------------------------------------------------------------
-// The share link's text (a URL fragment) and the saved game: the record plus the point of view.
+// The share link's text (a URL fragment): one line of the game, the move shown and, for a
+// game played here, the person's colour.
 
 export function toShareText(record, { ply, person }) {
     const params = new URLSearchParams();
@@ -347,13 +336,25 @@ export function toShareText(record, { ply, person }) {
     params.set("moves", moveString(record).replace(/ /g, ""));
     // Who moved first, when a record's set-up stones would not say it.
     const first = record.moves[0]?.colour;
-    if (first && first !== colourToMove({ ...record, moves: [] })) params.set("first", COLOUR_LETTER[first]);
+    const tree = makeTree(record.width, record.height, record);
+    if (first && first !== colourToMoveFirst(tree)) params.set("first", COLOUR_LETTER[first]);
     if (record.result?.resigned) params.set("resigned", COLOUR_LETTER[otherColour(record.result.winner)]);
     params.set("at", String(ply));
-    params.set("you", person === WHITE ? "white" : "black");
+    // A game played here names the person's colour; a studied one its players.
+    if (person) params.set("you", person === WHITE ? "white" : "black");
+    else {
+        if (record.black) params.set("pb", record.black);
+        if (record.white) params.set("pw", record.white);
+    }
     return params.toString();
 }
 
+function colourToMoveFirst(tree) {
+    const black = tree.setup.filter((s) => s.colour === BLACK).length;
+    return black > tree.setup.length - black ? WHITE : BLACK;
+}
+
+// A link's text: {tree, ply, person} (person null when the link names none).
 export function parseShareText(text) {
     const params = new URLSearchParams(text);
     const size = /^(\d{1,2})(?:x(\d{1,2}))?$/.exec(params.get("size") ?? "");
@@ -375,50 +376,90 @@ export function parseShareText(text) {
             setup.push({ ...point, colour });
         }
     }
-    const record = { width, height, setup, moves: [], black: "", white: "", result: null };
-    const moves = params.get("moves") ?? "";
-    if (moves) {
-        const read = parseMoveString(moves, width, height);
-        const first = params.get("first");
-        let colour = first === "B" ? BLACK : first === "W" ? WHITE : colourToMove(record);
-        record.moves = read.moves.map((m) => {
-            const move = { x: m.x, y: m.y, colour };
-            colour = otherColour(colour);
-            return move;
-        });
-    }
-    checkRecord(record, (i) => `The link's move ${i + 1}`);
-    const { over } = positionAt(record);
+    const tree = makeTree(width, height, {
+        setup,
+        black: params.get("pb") ?? "",
+        white: params.get("pw") ?? "",
+    });
+    const first = params.get("first");
+    const colour = first === "B" ? BLACK : first === "W" ? WHITE : colourToMoveFirst(tree);
+    const moves = readMoveString(params.get("moves") ?? "", width, height, colour);
+    let at = tree.root;
+    for (const { x, y, colour: c } of moves) at = addMove(at, x, y, c);
+    checkTree(tree, (ply) => `Move ${ply} (${moves[ply - 1].name})`);
     const resigned = params.get("resigned");
-    if (over) record.result = { winner: over.winner, resigned: false };
-    else if (resigned === "B" || resigned === "W")
-        record.result = { winner: resigned === "B" ? WHITE : BLACK, resigned: true };
-    const at = params.has("at") ? Number(params.get("at")) : record.moves.length;
-    if (!Number.isInteger(at) || at < 0 || at > record.moves.length)
+    settleResult(
+        tree,
+        resigned === "B" || resigned === "W" ? { winner: resigned === "B" ? WHITE : BLACK } : null,
+    );
+    const shown = params.has("at") ? Number(params.get("at")) : moves.length;
+    if (!Number.isInteger(shown) || shown < 0 || shown > moves.length)
         throw new RecordError(
-            `The link's move number ${params.get("at")} is not one of the game's 0 to ${record.moves.length}.`,
+            `The link's move number ${params.get("at")} is not one of the game's 0 to ${moves.length}.`,
         );
-    return { record, ply: at, person: params.get("you") === "white" ? WHITE : BLACK };
+    const you = params.get("you");
+    return { tree, ply: shown, person: you === "white" ? WHITE : you === "black" ? BLACK : null };
 }
 
-// A saved game read back: the same checks as any record (local storage may hold anything).
-export function readSavedRecord(saved) {
+// ---------------------------------------------------------------------------------------------
+// The saved game: the whole tree, the path to the node on the board, and what each move knows
+// (the engine's score, a review). Local storage may hold anything: it is read as any record.
+
+function savedNode(node) {
+    const saved = { x: node.x, y: node.y, colour: node.colour, children: node.children.map(savedNode) };
+    if (node.score !== undefined) saved.score = node.score;
+    if (node.review) saved.review = node.review;
+    return saved;
+}
+
+export function toSavedGame(tree, node) {
+    const path = pathTo(node).map((n) => n.parent.children.indexOf(n));
+    const { width, height, setup, black, white, result } = tree;
+    return { width, height, setup, black, white, result, moves: tree.root.children.map(savedNode), path };
+}
+
+// {tree, node} from a saved game; a RecordError when it does not read.
+export function readSavedGame(saved) {
     if (!saved || !Array.isArray(saved.moves) || !Array.isArray(saved.setup))
         throw new RecordError("The saved game is unreadable.");
-    const stone = (s) => ({ x: Number(s.x), y: Number(s.y), colour: s.colour === WHITE ? WHITE : BLACK });
-    const record = {
-        width: Number(saved.width),
-        height: Number(saved.height),
+    const stone = (s) => ({ x: Number(s?.x), y: Number(s?.y), colour: s?.colour === WHITE ? WHITE : BLACK });
+    const tree = makeTree(Number(saved.width), Number(saved.height), {
         setup: saved.setup.map(stone),
-        moves: saved.moves.map(stone),
         black: String(saved.black ?? ""),
         white: String(saved.white ?? ""),
-        result: null,
+    });
+    const read = (list, parent) => {
+        if (!Array.isArray(list)) throw new RecordError("The saved game is unreadable.");
+        for (const s of list) {
+            const node = { ...stone(s), parent, children: [] };
+            const score = Number(s.score);
+            if (s.score !== undefined && Number.isFinite(score)) node.score = score;
+            if (s.review && typeof s.review === "object") node.review = readSavedReview(s.review);
+            parent.children.push(node);
+            read(s.children ?? [], node);
+        }
     };
-    checkRecord(record, (i) => `Saved move ${i + 1}`);
-    const { over } = positionAt(record);
-    if (over) record.result = { winner: over.winner, resigned: false };
-    else if (saved.result?.resigned)
-        record.result = { winner: saved.result.winner === WHITE ? WHITE : BLACK, resigned: true };
-    return record;
+    read(saved.moves, tree.root);
+    checkTree(tree, (ply) => `Saved move ${ply}`);
+    settleResult(
+        tree,
+        saved.result?.resigned ? { winner: saved.result.winner === WHITE ? WHITE : BLACK } : null,
+    );
+    let node = tree.root;
+    for (const index of Array.isArray(saved.path) ? saved.path : []) {
+        if (!node.children[index]) break;
+        node = node.children[index];
+    }
+    return { tree, node };
+}
+
+// A saved review keeps only numbers and short words.
+function readSavedReview(review) {
+    const number = (v) => (Number.isFinite(Number(v)) ? Number(v) : null);
+    return {
+        score: number(review.score),
+        after: number(review.after),
+        mark: typeof review.mark === "string" ? review.mark.slice(0, 20) : "",
+        best: typeof review.best === "string" ? review.best.slice(0, 4) : "",
+    };
 }

@@ -2,8 +2,8 @@
 // ended, speed, threat moves) and its root candidates, into facts and words for the page.
 // Pure: no page, no worker.
 
-// The engine's score scale: beyond DECISIVE a score is a forced result, WIN minus the number of
-// plies to it (a five on the board is WIN itself).
+// The engine's score scale (src/eval/score.h: SCORE_FIVE, SCORE_DECISIVE): beyond DECISIVE a
+// score is a forced result, WIN minus the number of plies to it (a five on the board is WIN).
 export const SCORE_WIN = 1000000;
 export const SCORE_DECISIVE = 900000;
 // The evaluation bar follows tanh(score / SCORE_SCALE): a score of SCORE_SCALE fills nine
@@ -24,8 +24,8 @@ const ENDINGS = {
     T1C: "stopped by the clock; every move loses",
 };
 
-// Threat moves, which the engine plays without searching: the words, and the forced result they
-// stand for as a score from the engine's side (null: no score).
+// Threat moves, which the engine plays without searching (src/search/decide_move.cpp,
+// decide_by_threats): the words, and the score it gives them (src/eval/score.h; null: none).
 export const THREATS = {
     M4: ["threat move: completes five", SCORE_WIN - 1],
     "O4=1": ["threat move: blocks the opponent's four", null],
@@ -35,7 +35,8 @@ export const THREATS = {
     "O3>1": ["threat move: the opponent has threes it cannot all stop", -(SCORE_WIN - 4)],
 };
 
-// The root rule codes of the engine's candidates call, and the words for each.
+// The root rule codes of the engine's candidates call (web/engine/web_brain.cpp, RootRule), and
+// the words for each.
 export const ROOT_RULES = [
     "the moves its search starts from",
     "completes five",
@@ -124,4 +125,34 @@ export function describeStanding(score, side, other) {
 
 function capital(word) {
     return word[0].toUpperCase() + word.slice(1);
+}
+
+// Who played a colour, for sentences about a game: "you" for the person's colour in a game
+// played here, else the colour with the player's name when the record gives one.
+//   players = {person: colour or null, names: {1: "Alice", 2: "Bob"}}
+export function playerName(colour, players) {
+    if (players.person === colour) return "you";
+    const name = players.names[colour];
+    const word = colour === 1 ? "Black" : "White";
+    if (players.person) return "the engine";
+    return name ? `${word} (${name})` : word;
+}
+
+// The end of a game in a sentence: over = {winner, resigned} (winner 0 for a draw).
+export function describeEnd(over, players) {
+    if (!over.winner) return "The board is full: a draw.";
+    const colour = over.winner === 1 ? "black" : "white";
+    const winner = playerName(over.winner, players);
+    const loser = playerName(3 - over.winner, players);
+    if (players.person) {
+        if (over.resigned)
+            return winner === "you"
+                ? `The engine resigned: you win with ${colour}.`
+                : `You resigned: the engine wins with ${colour}.`;
+        return winner === "you"
+            ? `Five in a row: you win with ${colour}!`
+            : `Five in a row: the engine wins with ${colour}.`;
+    }
+    if (over.resigned) return `${winner} wins: ${loser.replace(/^./, (c) => c.toLowerCase())} resigned.`;
+    return `${winner} wins with five.`;
 }

@@ -2,30 +2,17 @@
 // each request goes to the network first, so that a new build replaces the cached files on the
 // next visit; only without a network are the cached files served.
 const CACHE = "ombrix-site";
-const FILES = [
-    "./",
-    "index.html",
-    "style.css",
-    "app.js",
-    "board.js",
-    "engine.js",
-    "reports.js",
-    "record.js",
-    "view.js",
-    "engine-worker.js",
-    "ombrix-engine.js",
-    "ombrix-engine.wasm",
-    "ombrix-engine-simd.js",
-    "ombrix-engine-simd.wasm",
-    "icon.svg",
-    "manifest.webmanifest",
-];
+// The site's files, listed once in files.txt (the build copies the same list).
+const FILE_LIST = "files.txt";
 
 self.addEventListener("install", (event) => {
     event.waitUntil(
-        caches
-            .open(CACHE)
-            .then((cache) => cache.addAll(FILES))
+        fetch(FILE_LIST)
+            .then((response) => response.text())
+            .then(async (text) => {
+                const files = ["./", ...text.split("\n").filter((line) => line.trim())];
+                await (await caches.open(CACHE)).addAll(files);
+            })
             .then(() => self.skipWaiting()),
     );
 });

@@ -3,14 +3,20 @@
 import { BLACK, EMPTY, cellAt, pointName, columnName } from "./board.js";
 
 export const COLOUR_NAMES = { [BLACK]: "black", 2: "white" };
+// How a reviewed move's mark reads.
+export const MARK_WORDS = {
+    inaccuracy: "an inaccuracy",
+    mistake: "a mistake",
+    losing: "the losing move",
+    "missed-win": "a missed win",
+};
 // The cell size's limits in pixels: the largest that still reads as a board on a laptop, and
 // the smallest a finger can still hit with "tap twice to play".
 const MAX_CELL = 44;
 const MIN_CELL = 14;
-// The window width below which the panel goes under the board (style.css has the same figure),
-// and the share of the window's height the board may take beside the panel and above it.
-const NARROW_WINDOW = 820;
-const BOARD_HEIGHT_SHARE = { wide: 0.8, narrow: 0.7 };
+// The share of the window's height the board may take beside the panel and above it (the
+// narrow layout keeps room for the bar of review buttons under the board).
+const BOARD_HEIGHT_SHARE = { wide: 0.8, narrow: 0.62 };
 const SVG = "http://www.w3.org/2000/svg";
 
 const $ = (id) => document.getElementById(id);
@@ -66,6 +72,12 @@ export function buildBoard(board) {
     sizeBoard();
 }
 
+// Whether the narrow layout is in force: style.css says so in --layout, next to the one
+// breakpoint it holds.
+export function isNarrow() {
+    return getComputedStyle(document.documentElement).getPropertyValue("--layout").trim() === "narrow";
+}
+
 // The cell size that fits the board beside the panel on a laptop and across a phone.
 export function sizeBoard() {
     const element = $("board");
@@ -73,7 +85,7 @@ export function sizeBoard() {
     const rows = Number(element.dataset.height);
     const area = document.querySelector(".board-area");
     const width = area.clientWidth - 8;
-    const share = window.innerWidth > NARROW_WINDOW ? BOARD_HEIGHT_SHARE.wide : BOARD_HEIGHT_SHARE.narrow;
+    const share = isNarrow() ? BOARD_HEIGHT_SHARE.narrow : BOARD_HEIGHT_SHARE.wide;
     const height = window.innerHeight * share;
     const cell = Math.floor(Math.min(width / (columns + 1), height / (rows + 1), MAX_CELL));
     element.style.setProperty("--cell", Math.max(cell, MIN_CELL) + "px");
@@ -159,70 +171,122 @@ function moveCursor(x, y, focus) {
     if (focus) target.focus();
 }
 
-// The move list: one entry per move with data-ply, the shown position's move marked.
-export function renderMoveList(moves, height, shownPly, onSelect) {
+// The move list: the main line as one entry per move (li[data-ply]), each branch's other lines
+// after the move they replace, inline and bracketed as a player writes them, nested as deep
+// as they go. The node on the board is marked; a click on any move selects its node.
+export function renderMoveTree(tree, current, onSelect) {
     const list = $("move-list");
-    const items = moves.map((move, i) => {
-        const item = document.createElement("li");
-        item.dataset.ply = i + 1;
-        item.dataset.stone = COLOUR_NAMES[move.colour];
-        item.textContent = pointName(move.x, move.y, height);
-        item.title = `Move ${i + 1}: ${COLOUR_NAMES[move.colour]} ${item.textContent}`;
-        if (i + 1 === shownPly) item.setAttribute("aria-current", "step");
-        item.addEventListener("click", () => onSelect(i + 1));
-        return item;
-    });
+    const items = [];
+    const entry = (node, ply, tag) => {
+        const element = document.createElement(tag);
+        element.dataset.ply = ply;
+        element.dataset.stone = COLOUR_NAMES[node.colour];
+        element.textContent = pointName(node.x, node.y, tree.height);
+        element.title = `Move ${ply}: ${COLOUR_NAMES[node.colour]} ${element.textContent}`;
+        if (node.review?.mark) {
+            element.dataset.mark = node.review.mark;
+            element.title += ` (${MARK_WORDS[node.review.mark]}; best ${node.review.best})`;
+        }
+        if (node === current) element.setAttribute("aria-current", "step");
+        element.addEventListener("click", () => onSelect(node));
+        return element;
+    };
+    // A variation: its first move and its main continuation, each branch on the way bracketed
+    // after the move it replaces.
+    const variation = (first, ply) => {
+        const span = document.createElement("span");
+        span.className = "variation";
+        const move = (node, at) => {
+            const element = entry(node, at, "span");
+            element.classList.add("move");
+            span.append(element);
+        };
+        move(first, ply);
+        let node = first;
+        let at = ply;
+        while (node.children.length) {
+            const [main, ...others] = node.children;
+            at++;
+            move(main, at);
+            for (const other of others) span.append(variation(other, at));
+            node = main;
+        }
+        return span;
+    };
+    let node = tree.root;
+    let ply = 0;
+    while (node.children.length) {
+        const [main, ...others] = node.children;
+        ply++;
+        items.push(entry(main, ply, "li"));
+        if (others.length) {
+            const holder = document.createElement("li");
+            holder.className = "variations";
+            for (const other of others) holder.append(variation(other, ply));
+            items.push(holder);
+        }
+        node = main;
+    }
     list.replaceChildren(...items);
     // Scrolls the list alone (scrollIntoView would move the whole page on a phone).
     const shown = list.querySelector("[aria-current]");
     if (shown) list.scrollTop = shown.offsetTop - list.clientHeight / 2;
 }
 
-// The evaluation bar: `fraction` of it for black (0 to 1), or empty when there is no score.
+// The evaluation bar: `fraction` of it for black (0 to 1). Without a score it stays in its
+// place, empty, so that the board does not move.
 export function renderEvalBar(fraction, words) {
     const bar = $("eval-bar");
-    bar.hidden = fraction === null;
-    if (fraction !== null) bar.style.setProperty("--black", `${(fraction * 100).toFixed(1)}%`);
+    bar.classList.toggle("empty", fraction === null);
+    bar.style.setProperty("--black", `${((fraction ?? 0.5) * 100).toFixed(1)}%`);
     $("eval-words").textContent = words;
 }
 
-// The evaluation graph over the game: marks [{ply, fraction}] (black's share, forced results
-// at 0 or 1) across `total` moves, the shown move marked; a click on a mark selects its move.
-export function renderEvalGraph(marks, total, shownPly, onSelect) {
+// The evaluation graph over a line of `total` moves: points [{ply, fraction, words, mark}]
+// (black's share, 0 to 1; ply 0 the starting position), a zero line, the sides named, the
+// shown position marked; a click on a point selects its position.
+export function renderEvalGraph(points, total, shownPly, onSelect) {
     const svg = $("eval-graph");
     const width = 300;
-    const height = 80;
-    const xOf = (ply) => (total <= 1 ? width / 2 : ((ply - 1) / (total - 1)) * (width - 8) + 4);
-    const yOf = (fraction) => 4 + (1 - fraction) * (height - 8);
+    const height = 90;
+    const left = 4;
+    const right = width - 4;
+    const xOf = (ply) => (total === 0 ? width / 2 : left + (ply / total) * (right - left));
+    const yOf = (fraction) => 6 + (1 - fraction) * (height - 12);
     const children = [];
-    const make = (name, attributes) => {
+    const make = (name, attributes, text) => {
         const element = document.createElementNS(SVG, name);
         for (const [key, value] of Object.entries(attributes)) element.setAttribute(key, value);
+        if (text !== undefined) element.textContent = text;
         children.push(element);
         return element;
     };
-    make("line", { x1: 0, x2: width, y1: height / 2, y2: height / 2, class: "axis" });
-    if (shownPly > 0 && total > 0)
-        make("line", { x1: xOf(shownPly), x2: xOf(shownPly), y1: 0, y2: height, class: "shown" });
-    if (marks.length > 1)
+    make("line", { x1: 0, x2: width, y1: yOf(0.5), y2: yOf(0.5), class: "axis" });
+    make("text", { x: 2, y: 11, class: "label" }, "black ahead");
+    make("text", { x: 2, y: height - 3, class: "label" }, "white ahead");
+    make("text", { x: width - 2, y: yOf(0.5) - 3, class: "label end" }, `move ${total}`);
+    if (total > 0) make("line", { x1: xOf(shownPly), x2: xOf(shownPly), y1: 0, y2: height, class: "shown" });
+    if (points.length > 1)
         make("polyline", {
-            points: marks.map((m) => `${xOf(m.ply)},${yOf(m.fraction)}`).join(" "),
+            points: points.map((p) => `${xOf(p.ply)},${yOf(p.fraction)}`).join(" "),
             class: "trace",
         });
-    for (const mark of marks) {
+    for (const point of points) {
         const circle = make("circle", {
-            cx: xOf(mark.ply),
-            cy: yOf(mark.fraction),
-            r: 4,
-            "data-ply": mark.ply,
+            cx: xOf(point.ply),
+            cy: yOf(point.fraction),
+            r: point.mark ? 4.5 : 3.5,
+            "data-ply": point.ply,
             tabindex: -1,
         });
-        circle.classList.toggle("forced", mark.fraction === 0 || mark.fraction === 1);
-        if (mark.ply === shownPly) circle.classList.add("current");
+        if (point.mark) circle.dataset.mark = point.mark;
+        circle.classList.toggle("forced", point.fraction === 0 || point.fraction === 1);
+        if (point.ply === shownPly) circle.classList.add("current");
         const title = document.createElementNS(SVG, "title");
-        title.textContent = `Move ${mark.ply}: ${mark.words}`;
+        const mark = point.mark ? ` (${MARK_WORDS[point.mark]})` : "";
+        title.textContent = `${point.ply ? `After move ${point.ply}` : "Start"}: ${point.words}${mark}`;
         circle.append(title);
-        circle.addEventListener("click", () => onSelect(mark.ply));
+        circle.addEventListener("click", () => onSelect(point.ply));
     }
     svg.setAttribute("viewBox", `0 0 ${width} ${height}`);
     svg.replaceChildren(...children);

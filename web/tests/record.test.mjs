@@ -8,13 +8,24 @@ import {
     toSgf,
     toShareText,
     parseShareText,
-    readSavedRecord,
-    positionAt,
-    colourToMove,
+    toSavedGame,
+    readSavedGame,
     RecordError,
 } from "../site/record.js";
+import {
+    lineEnd,
+    lineRecord,
+    pathTo,
+    positionAt,
+    colourToMove,
+    treeFromRecord,
+    addMove,
+    plyOf,
+} from "../site/tree.js";
 
-const points = (record) => record.moves.map((m) => [m.x, m.y, m.colour]);
+// The main line's moves as [x, y, colour].
+const points = (tree) => pathTo(lineEnd(tree.root)).map((m) => [m.x, m.y, m.colour]);
+const first = (text, width = 15, height = 15) => parseRecordText(text, width, height)[0].tree;
 
 test("SGF as other programs write it: collection, comments with times, unknown properties, set-up stones, variations", () => {
     const text = `(;GM[4]FF[4]CA[UTF-8]AP[SomeGUI:2.1]SZ[15]PB[Alice]PW[Bob]RE[W+R]
@@ -22,14 +33,32 @@ test("SGF as other programs write it: collection, comments with times, unknown p
         ;B[hh]C[12.3s];W[ii]BL[290]XX[unknown]
         (;B[jj];W[gg])(;B[kk]))
       (;GM[4]SZ[20];B[aa])(;GM[4]SZ[15];B[hh])`;
-    const { record, games } = parseRecordText(text, 15, 15);
-    assert.equal(games, 3);
+    const games = parseRecordText(text, 15, 15);
+    assert.equal(games.length, 3);
+    assert.deepEqual(
+        games.map((g) => [g.tree.width, g.tree.height, plyOf(lineEnd(g.tree.root))]),
+        [
+            [15, 15, 4],
+            [20, 20, 1],
+            [15, 15, 1],
+        ],
+    );
+    const record = games[0].tree;
     assert.deepEqual([record.width, record.height, record.black, record.white], [15, 15, "Alice", "Bob"]);
     assert.deepEqual(record.setup, [
         { x: 0, y: 0, colour: BLACK },
         { x: 14, y: 14, colour: WHITE },
     ]);
-    // The main line follows the first variation.
+    // The main line follows the first variation; the second hangs off move 2.
+    assert.deepEqual(
+        pathTo(lineEnd(record.root))
+            .at(1)
+            .children.map((c) => [c.x, c.y]),
+        [
+            [9, 9],
+            [10, 10],
+        ],
+    );
     assert.deepEqual(points(record), [
         [7, 7, BLACK],
         [8, 8, WHITE],
@@ -52,27 +81,32 @@ test("SGF out and back in: rectangular boards, set-up stones, results, escapes",
         white: "Ombrix",
         result: { winner: BLACK, resigned: true },
     };
-    const text = toSgf(record);
+    const text = toSgf(treeFromRecord(record));
     assert.match(text, /^\(;FF\[4\]GM\[4\]/);
     assert.match(text, /SZ\[9:12\]/);
     assert.match(text, /;B\[al\];W\[ia\]/);
     assert.match(text, /RE\[B\+R\]/);
-    assert.deepEqual(parseRecordText(text, 15, 15).record, record);
+    const back = first(text);
+    assert.deepEqual(lineRecord(back, back.root), { ...record, root: undefined });
 });
 
 test("a five on the board decides the result; SGF says who won", () => {
-    const { record } = parseRecordText("h8 a1 i8 a2 j8 a3 k8 a4 l8", 15, 15);
-    assert.deepEqual(record.result, { winner: BLACK, resigned: false });
-    assert.match(toSgf(record), /RE\[B\+\]/);
-    assert.equal(positionAt(record).over.line.length, 5);
-    assert.equal(positionAt(record, 8).over, null);
+    const tree = first("h8 a1 i8 a2 j8 a3 k8 a4 l8");
+    const end = lineEnd(tree.root);
+    assert.deepEqual(positionAt(tree, end).over, {
+        line: positionAt(tree, end).over.line,
+        winner: BLACK,
+        resigned: false,
+    });
+    assert.match(toSgf(tree), /RE\[B\+\]/);
+    assert.equal(positionAt(tree, end).over.line.length, 5);
+    assert.equal(positionAt(tree, end.parent).over, null);
 });
 
 test("move strings in the page's notation, spaced or run together", () => {
     for (const text of ["h8 i9 j10", "h8i9j10", " H8, i9;J10\n"]) {
-        const { record } = parseRecordText(text, 15, 15);
         assert.deepEqual(
-            points(record),
+            points(first(text)),
             [
                 [7, 7, BLACK],
                 [8, 6, WHITE],
@@ -82,7 +116,7 @@ test("move strings in the page's notation, spaced or run together", () => {
         );
     }
     // Rows count from the bottom of the board in use.
-    assert.deepEqual(points(parseRecordText("a1 t20", 20, 20).record), [
+    assert.deepEqual(points(first("a1 t20", 20, 20)), [
         [0, 19, BLACK],
         [19, 0, WHITE],
     ]);
@@ -117,6 +151,16 @@ const BAD = [
     ["nothing", "  \n", /empty/],
     ["neither SGF nor moves", '{ "moves": [] }', /not a game record/],
     ["variations nested too deep", "(;".repeat(200000), /too deeply|never closed/],
+    [
+        "taken point in a variation",
+        "(;GM[4]SZ[15];B[hh](;W[ii])(;W[hh]))",
+        /Move 2 \(W\[hh\]\) is on a point already taken/,
+    ],
+    [
+        "every game of a collection unreadable",
+        "(;GM[1];B[aa])(;GM[4]SZ[30])",
+        /None of the 2 games reads; the first: .*GM\[1\]/,
+    ],
 ];
 
 test("malformed records are refused with what is wrong and where", () => {
@@ -129,16 +173,33 @@ test("malformed records are refused with what is wrong and where", () => {
     }
 });
 
-test("share links: the game and the move shown, and bad links refused", () => {
-    const { record } = parseRecordText("(;GM[4]SZ[9:12]AB[bb]AW[cc];W[dd];B[ee];W[ff])", 15, 15);
-    const text = toShareText(record, { ply: 2, person: WHITE });
-    const opened = parseShareText(text);
-    assert.deepEqual(opened.record.moves, record.moves);
-    assert.deepEqual(opened.record.setup, record.setup);
-    assert.deepEqual(
-        [opened.ply, opened.person, opened.record.width, opened.record.height],
-        [2, WHITE, 9, 12],
+test("a collection keeps its readable games and says why the others do not read", () => {
+    const games = parseRecordText(
+        "(;GM[4]SZ[9];B[ee])(;GM[4]SZ[15];B[hh];W[hh])(;GM[4]PB[Ann];B[aa])",
+        15,
+        15,
     );
+    assert.deepEqual(
+        games.map((g) => [g.tree?.black ?? null, g.error?.message ?? null]),
+        [
+            ["", null],
+            [null, "Move 2 (W[hh]) is on a point already taken."],
+            ["Ann", null],
+        ],
+    );
+});
+
+test("share links: the line and the move shown, the person or the players, bad links refused", () => {
+    const tree = first("(;GM[4]SZ[9:12]AB[bb]AW[cc];W[dd];B[ee];W[ff])");
+    const text = toShareText(lineRecord(tree, tree.root), { ply: 2, person: WHITE });
+    const opened = parseShareText(text);
+    assert.deepEqual(points(opened.tree), points(tree));
+    assert.deepEqual(opened.tree.setup, tree.setup);
+    assert.deepEqual([opened.ply, opened.person, opened.tree.width, opened.tree.height], [2, WHITE, 9, 12]);
+    // A studied game: no person, its players' names kept.
+    const studied = first("(;GM[4]PB[Ann Lee]PW[Bo];B[hh];W[ii])");
+    const link = parseShareText(toShareText(lineRecord(studied, studied.root), { ply: 1, person: null }));
+    assert.deepEqual([link.person, link.tree.black, link.tree.white, link.ply], [null, "Ann Lee", "Bo", 1]);
     for (const [bad, message] of [
         ["size=25&moves=h8", /sizes run from 5 to 20/],
         ["moves=h8", /no board size/],
@@ -153,16 +214,22 @@ test("share links: the game and the move shown, and bad links refused", () => {
         );
 });
 
-test("a saved game reads back only when every stone is sound", () => {
-    const saved = JSON.parse(JSON.stringify(parseRecordText("h8 i9 j10", 15, 15).record));
-    const record = readSavedRecord(saved);
-    assert.equal(colourToMove(record), WHITE);
-    assert.equal(positionAt(record).board.cells.filter((c) => c !== EMPTY).length, 3);
-    for (const broken of [
+test("a saved game keeps the tree, the node shown and the scores, and reads back only when sound", () => {
+    const tree = first("(;GM[4]SZ[15];B[hh];W[ii](;B[jj];W[kk])(;B[gg]))");
+    const variation = pathTo(lineEnd(tree.root))[1].children[1];
+    variation.score = -120;
+    const saved = JSON.parse(JSON.stringify(toSavedGame(tree, variation)));
+    const { tree: back, node } = readSavedGame(saved);
+    assert.equal(toSgf(back), toSgf(tree));
+    assert.deepEqual([node.x, node.y, node.score, plyOf(node)], [6, 6, -120, 3]);
+    assert.equal(colourToMove(back, node), WHITE);
+    const broken = (change) => ({ ...saved, ...change });
+    for (const bad of [
         null,
         { moves: "h8" },
-        { ...saved, width: 40 },
-        { ...saved, moves: [...saved.moves, saved.moves[0]] },
+        broken({ width: 40 }),
+        broken({ moves: [{ ...saved.moves[0], children: [{ x: 7, y: 7, colour: WHITE, children: [] }] }] }),
+        broken({ moves: [{ x: 7, y: 7, colour: BLACK, children: 3 }] }),
     ])
-        assert.throws(() => readSavedRecord(broken), RecordError);
+        assert.throws(() => readSavedGame(bad), RecordError);
 });

@@ -1,7 +1,14 @@
 // The engine's reports in words: scores, endings, threat moves, speed, and who stands better.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { readReport, describeScore, describeStanding, barFraction, SCORE_SCALE } from "../site/reports.js";
+import {
+    readReport,
+    describeScore,
+    describeStanding,
+    describeEnd,
+    barFraction,
+    SCORE_SCALE,
+} from "../site/reports.js";
 
 // Each case: the MESSAGE lines of one move, and the facts read from them.
 const REPORTS = [
@@ -105,4 +112,22 @@ test("who stands better, how much, from either side; the bar follows", () => {
     assert.ok(barFraction(-400) < 0.5 && barFraction(-400) > barFraction(-800));
     assert.equal(barFraction(999997), 1);
     assert.equal(barFraction(-999998), 0);
+});
+
+// Each case: the end, whose game it is (the person's colour or null, the players' names), the
+// sentence. A game the person did not play is never told as "you".
+const ENDS = [
+    [{ winner: 1, resigned: false }, [1, "You", "Ombrix"], "Five in a row: you win with black!"],
+    [{ winner: 2, resigned: false }, [1, "You", "Ombrix"], "Five in a row: the engine wins with white."],
+    [{ winner: 2, resigned: true }, [2, "Ombrix", "You"], "The engine resigned: you win with white."],
+    [{ winner: 1, resigned: true }, [2, "Ombrix", "You"], "You resigned: the engine wins with black."],
+    [{ winner: 2, resigned: false }, [null, "Ann", "Bo"], "White (Bo) wins with five."],
+    [{ winner: 1, resigned: true }, [null, "Ann", "Bo"], "Black (Ann) wins: white (Bo) resigned."],
+    [{ winner: 1, resigned: false }, [null, "", ""], "Black wins with five."],
+    [{ winner: 0, resigned: false }, [null, "Ann", "Bo"], "The board is full: a draw."],
+];
+
+test("the end of a game in words, for the person's game and for a studied one", () => {
+    for (const [over, [person, black, white], words] of ENDS)
+        assert.equal(describeEnd(over, { person, names: { 1: black, 2: white } }), words);
 });
