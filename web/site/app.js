@@ -649,6 +649,7 @@ function setCollection(games) {
             return option;
         }),
     );
+    sizeBoard();
 }
 
 function describeGame(tree, i) {

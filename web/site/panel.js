@@ -38,7 +38,7 @@ export function renderPanel({ status, notice, search, players, emptyWords }) {
     if (search.threat) $("info-ending").dataset.threat = search.threat;
     if (search.speed !== null) $("info-speed").textContent = describeSpeed(search.speed);
     if (search.score === null)
-        return renderEvalBar(null, `No score: ${search.ending ?? "the search gave none"}.`);
+        return renderEvalBar(null, search.ending ? `No score: ${search.ending}.` : "No score for this move.");
     $("info-score").textContent = `${describeScore(search.score)} for ${COLOUR_NAMES[search.colour]}`;
     const blackScore = search.colour === BLACK ? search.score : -search.score;
     renderEvalBar(barFraction(blackScore), standingWords(search.score, search.colour, players));

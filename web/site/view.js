@@ -14,9 +14,8 @@ export const MARK_WORDS = {
 // the smallest a finger can still hit with "tap twice to play".
 const MAX_CELL = 44;
 const MIN_CELL = 14;
-// The share of the window's height the board may take beside the panel and above it (the
-// narrow layout keeps room for the bar of review buttons under the board).
-const BOARD_HEIGHT_SHARE = { wide: 0.8, narrow: 0.62 };
+// The room kept under the board and its bar, in pixels (the gaps between them and a margin).
+const BELOW_BOARD = 28;
 const SVG = "http://www.w3.org/2000/svg";
 
 const $ = (id) => document.getElementById(id);
@@ -72,22 +71,20 @@ export function buildBoard(board) {
     sizeBoard();
 }
 
-// Whether the narrow layout is in force: style.css says so in --layout, next to the one
-// breakpoint it holds.
-export function isNarrow() {
-    return getComputedStyle(document.documentElement).getPropertyValue("--layout").trim() === "narrow";
-}
-
-// The cell size that fits the board beside the panel on a laptop and across a phone.
+// The cell size that fits the board across its column (the panel beside it on a laptop, the
+// screen's width on a phone) and, with the bar of review buttons under it, in the window's
+// height below where it starts, so that board and bar are seen together without scrolling.
 export function sizeBoard() {
     const element = $("board");
     const columns = Number(element.dataset.width);
     const rows = Number(element.dataset.height);
+    if (!columns || !rows) return;
     const area = document.querySelector(".board-area");
     const width = area.clientWidth - 8;
-    const share = isNarrow() ? BOARD_HEIGHT_SHARE.narrow : BOARD_HEIGHT_SHARE.wide;
-    const height = window.innerHeight * share;
-    const cell = Math.floor(Math.min(width / (columns + 1), height / (rows + 1), MAX_CELL));
+    const top = element.getBoundingClientRect().top + window.scrollY;
+    const height = window.innerHeight - top - $("board-bar").offsetHeight - BELOW_BOARD;
+    // The labels and the padding take about 1.3 cells across and down.
+    const cell = Math.floor(Math.min(width / (columns + 1.3), height / (rows + 1.3), MAX_CELL));
     element.style.setProperty("--cell", Math.max(cell, MIN_CELL) + "px");
 }
 

@@ -2,8 +2,10 @@
 // bad input.
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import path from "node:path";
 import {
     useBrowser,
+    SHOTS,
     MOVE_TIMEOUT,
     baseUrl,
     browser,
@@ -130,10 +132,7 @@ test(
         const [x, y] = await freePoint([3, 3], [11, 11], [2, 12]);
         await point(x, y).click();
         await settle(6);
-        assert.match(
-            await page.textContent("#notice"),
-            /A variation from move 4: the main line is kept/,
-        );
+        assert.match(await page.textContent("#notice"), /A variation from move 4: the main line is kept/);
         const after = await pageMoves();
         assert.deepEqual(after.slice(0, 4), moves.slice(0, 4));
         assert.deepEqual([after[4].x, after[4].y, after[4].stone], [x, y, "black"]);
@@ -220,5 +219,102 @@ test(
         await settle(1);
         assert.equal((await pageMoves())[0].stone, "black");
         assert.equal(await page.inputValue("#person-colour"), "white");
+    },
+);
+
+test(
+    "a variation: started from an earlier move, shown inline, exported as SGF's own tree, made main, deleted",
+    { timeout: 60000 },
+    async () => {
+        await openPage();
+        const moves = await playSome(3);
+        await page.click("#move-list li[data-ply='2']");
+        const [x, y] = await freePoint([3, 11], [11, 3]);
+        await click(x, y);
+        // The main line keeps its six moves; the variation holds the new move and the answer.
+        assert.deepEqual(
+            (await moveList()).map((e) => e.slice(0, 3)),
+            moves.map((m) => [m.n, m.stone, name(m.x, m.y)]),
+        );
+        const variation = await page.$$eval("#move-list .variation [data-ply]", (items) =>
+            items.map((i) => [Number(i.dataset.ply), i.textContent, i.hasAttribute("aria-current")]),
+        );
+        assert.deepEqual(variation.slice(0, 1), [[3, name(x, y), false]]);
+        assert.deepEqual(variation[1].slice(0, 1).concat(variation[1][2]), [4, true]);
+        assert.match(await page.textContent("#move-number"), /^Move 4 of 4$/);
+        assert.ok(await page.isEnabled("#make-main-line"));
+        await page.mouse.move(0, 0);
+        await page.screenshot({ path: path.join(SHOTS, "variation.png") });
+
+        await openExchange();
+        await page.click("#export");
+        const sgf = await page.inputValue("#record-text");
+        const sgfPoint = (m) => String.fromCharCode(97 + m.x, 97 + m.y);
+        assert.match(
+            sgf,
+            new RegExp(
+                `;W\\[${sgfPoint(moves[1])}\\]\\n\\(;B\\[${sgfPoint(moves[2])}\\];W\\[[a-o]{2}\\];B.*\\)\\n\\(;B\\[${sgfPoint({ x, y })}\\];W\\[[a-o]{2}\\]\\)\\)`,
+            ),
+        );
+
+        // Made main line: it comes first in the list and in the SGF; then deleted from its first move.
+        await page.click("#make-main-line");
+        assert.deepEqual((await moveList())[2].slice(0, 3), [3, "black", name(x, y)]);
+        assert.ok(await page.isDisabled("#make-main-line"));
+        await page.click("#move-list li[data-ply='3']");
+        await page.click("#delete-from-here");
+        assert.match(await page.textContent("#notice"), /Deleted move 3 and the 1 after it/);
+        assert.deepEqual(
+            (await moveList()).map((e) => e.slice(0, 3)),
+            moves.map((m) => [m.n, m.stone, name(m.x, m.y)]),
+        );
+        assert.equal(await page.locator("#move-list .variation").count(), 0);
+    },
+);
+
+// A collection of eight games; the seventh ends in white's five on row 8.
+const COLLECTION = Array.from({ length: 8 }, (_, i) =>
+    i === 6
+        ? "(;GM[4]SZ[15]PB[Ann Lee]PW[Bo Chen]RE[W+];B[aa];W[hh];B[ab];W[ih];B[ac];W[jh];B[ad];W[kh];B[ea];W[lh])"
+        : `(;GM[4]SZ[15]PB[Black ${i + 1}]PW[White ${i + 1}];B[hh];W[${String.fromCharCode(97 + i)}a])`,
+).join("\n");
+
+test(
+    "a collection: the chooser lists every game, the seventh is chosen, its players are named and nobody is 'you'",
+    { timeout: 60000 },
+    async () => {
+        await openPage();
+        await page.setInputFiles("#import-file", {
+            name: "match.sgf",
+            mimeType: "application/x-go-sgf",
+            buffer: Buffer.from(COLLECTION),
+        });
+        await page.waitForSelector("#collection:not([hidden])");
+        const options = await page.$$eval("#collection-game option", (os) => os.map((o) => o.textContent));
+        assert.equal(options.length, 8);
+        assert.equal(options[0], "1. Black 1 – White 1, unfinished, 2 moves");
+        assert.equal(options[6], "7. Ann Lee – Bo Chen, 0-1, 10 moves");
+        assert.match(await page.textContent("#notice"), /It holds 8 games: choose one above the board/);
+        assert.equal(await page.getAttribute("#notice", "data-kind"), "success");
+
+        await page.selectOption("#collection-game", "6");
+        await page.waitForFunction(
+            () => document.querySelectorAll("#board .point[data-stone]").length === 10,
+        );
+        assert.equal(await page.textContent("#player-black"), "Ann Lee");
+        assert.equal(await page.textContent("#player-white"), "Bo Chen");
+        assert.equal(await page.textContent("#status"), "White (Bo Chen) wins with five.");
+        assert.equal(await page.locator("#board .point[data-win]").count(), 5);
+        // Stepping back and playing on: moves by hand for either side, no engine answer.
+        await page.click("#prev-move");
+        assert.match(await page.textContent("#status"), /^Move 9 of 10/);
+        await point(14, 14).click();
+        await page.waitForTimeout(300);
+        assert.equal(await point(14, 14).getAttribute("data-stone"), "white");
+        assert.equal(await stoneCount(), 10);
+        assert.match(await page.textContent("#status"), /^Black \(Ann Lee\) to move/);
+        const sentences = [await page.textContent("#status"), await page.textContent("#notice")];
+        assert.ok(!sentences.some((s) => /\byou\b/i.test(s)), sentences.join(" | "));
+        await page.screenshot({ path: path.join(SHOTS, "collection.png") });
     },
 );

@@ -1,7 +1,12 @@
-// The site itself: what serve-web serves, offline use, the engine module chosen.
+// The site itself: what serve-web serves and where, offline use, the engine module chosen, the
+// page on a phone.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { connect } from "node:net";
+import { spawn, spawnSync } from "node:child_process";
+import { createInterface } from "node:readline";
+import path from "node:path";
+import { ROOT } from "../site.mjs";
 import {
     useBrowser,
     MOVE_TIMEOUT,
@@ -14,6 +19,10 @@ import {
     page,
     pageMoves,
     reopen,
+    settle,
+    point,
+    stoneCount,
+    SHOTS,
 } from "./helpers.mjs";
 
 useBrowser();
@@ -102,5 +111,85 @@ test(
                 referee.stop();
             }
         }
+    },
+);
+
+test("serve-web --host ADDR listens there; a command line it cannot read gets the usage", async () => {
+    const serve = path.join(ROOT, "scripts/serve-web");
+    const server = spawn(serve, ["--host", "0.0.0.0", "0"], { stdio: ["ignore", "pipe", "inherit"] });
+    try {
+        const port = await new Promise((resolve, reject) => {
+            createInterface({ input: server.stdout }).on("line", (line) => {
+                const match = /http:\/\/0\.0\.0\.0:(\d+)\//.exec(line);
+                if (match) resolve(Number(match[1]));
+            });
+            server.on("exit", (code) => reject(new Error(`serve-web exited with ${code}`)));
+        });
+        const response = await fetch(`http://127.0.0.1:${port}/`);
+        assert.equal(response.status, 200);
+        assert.match(await response.text(), /<title>Ombrix/);
+    } finally {
+        server.kill();
+    }
+    for (const args of [["--host"], ["--host", ""], ["8080", "8081"], ["--port", "80"], ["70000"]]) {
+        const run = spawnSync(serve, args, { encoding: "utf8" });
+        assert.equal(run.status, 2, args.join(" "));
+        assert.match(run.stderr, /^usage: scripts\/serve-web \[--host ADDR\] \[PORT\]/, args.join(" "));
+    }
+});
+
+test(
+    "a phone: board and review bar in one screen, readable labels, the preview stone, Left and Right, no jump",
+    { timeout: 60000 },
+    async () => {
+        await reopen({ viewport: { width: 390, height: 844 }, hasTouch: true });
+        await page.goto(`${baseUrl}?size=20&time=${MOVE_TIMEOUT}`);
+        await settle(0);
+        const top = async () => (await page.locator("#board").boundingBox()).y;
+        const boardTop = await top();
+        const bar = await page.locator("#board-bar").boundingBox();
+        assert.ok(bar.y + bar.height <= 844, `the bar ends at ${bar.y + bar.height}`);
+        const labels = await page.$$eval("#board .label", (ls) =>
+            ls.map((l) => parseFloat(getComputedStyle(l).fontSize)),
+        );
+        assert.ok(
+            Math.min(...labels.filter((size) => size > 0)) >= 10,
+            `labels of ${Math.min(...labels)} px`,
+        );
+
+        // Tap twice: the first tap shows the stone to be, under the finger too.
+        await page.check("#tap-twice");
+        await point(9, 9).click();
+        const look = (x, y) =>
+            point(x, y).evaluate((p) => {
+                const after = getComputedStyle(p, "::after");
+                return [p.dataset.preview ?? null, after.backgroundColor, after.borderTopStyle];
+            });
+        const [preview, colour, border] = await look(9, 9);
+        assert.equal(preview, "black");
+        assert.notEqual(colour, "rgba(0, 0, 0, 0)");
+        assert.notEqual(colour, "rgba(0, 0, 0, 0.14)", "the hover shade hides the preview");
+        assert.equal(border, "solid");
+        await click(9, 9);
+        assert.equal(await point(9, 9).getAttribute("data-stone"), "black");
+
+        // Left and Right step through the moves when the board has no focus.
+        await page.locator("h1").click();
+        await page.keyboard.press("ArrowLeft");
+        assert.equal(await stoneCount(), 1);
+        assert.equal(await page.textContent("#move-number"), "Move 1 of 2");
+        // A click the position does not allow says why, under the board.
+        const [x, y] = await freePoint([2, 2], [3, 3]);
+        await point(x, y).click();
+        await point(x, y).click();
+        assert.match(await page.textContent("#notice"), /the engine is to move/);
+        // On the board the arrows move its cursor; off it they step again.
+        await page.keyboard.press("ArrowRight");
+        assert.equal(await stoneCount(), 1);
+        await page.locator("h1").click();
+        await page.keyboard.press("ArrowRight");
+        assert.equal(await stoneCount(), 2);
+        assert.equal(await top(), boardTop, "the board stays where it was");
+        await page.screenshot({ path: path.join(SHOTS, "phone.png") });
     },
 );
