@@ -380,7 +380,7 @@ async function hint() {
 
 function showEditor(on) {
     $("editor-panel").hidden = !on;
-    for (const id of ["edit-position", "undo", "hint", "resign"]) $(id).disabled = on;
+    $("edit-position").disabled = on;
 }
 
 function enterEditor() {
@@ -578,25 +578,28 @@ function render() {
     const ply = plyOf(node);
     const total = plyOf(lineEnd(node));
     $("move-number").textContent = `Move ${ply} of ${total}`;
-    const canStep = (enabled, title) => [
-        !editing && enabled,
-        editing ? "Leave the position editor first" : title,
-    ];
-    for (const [id, [enabled, title]] of [
-        ["first-move", canStep(ply > 0, "At the start")],
-        ["prev-move", canStep(ply > 0, "At the start")],
-        ["next-move", canStep(ply < total, "At the last move")],
-        ["last-move", canStep(ply < total, "At the last move")],
-    ]) {
-        $(id).disabled = !enabled;
-        $(id).dataset.why = enabled ? "" : title;
-    }
-    $("make-main-line").disabled = editing || isMainLine(node);
-    $("delete-from-here").disabled = editing || !node.parent;
-    $("resign").disabled = editing || !game.person || overAt(lineEnd(node)) !== null;
-    $("resign").title = !game.person ? "Only in a game against the engine" : "";
-    $("undo").disabled = editing || !game.person;
-    $("undo").title = !game.person ? "Only in a game against the engine" : "";
+    // A control that cannot be used now is disabled, and its title says why.
+    const allow = (id, enabled, why) => {
+        const control = $(id);
+        control.dataset.title ??= control.title;
+        control.disabled = !enabled;
+        control.title = enabled ? control.dataset.title : why;
+    };
+    const stepWhy = (why) => (editing ? "Leave the position editor first" : why);
+    allow("first-move", !editing && ply > 0, stepWhy("At the start"));
+    allow("prev-move", !editing && ply > 0, stepWhy("At the start"));
+    allow("next-move", !editing && ply < total, stepWhy("At the last move"));
+    allow("last-move", !editing && ply < total, stepWhy("At the last move"));
+    allow("make-main-line", !editing && !isMainLine(node), "This line is the main line");
+    allow("delete-from-here", !editing && node.parent, "At the start: no move to delete");
+    const against = "Only in a game against the engine";
+    allow(
+        "resign",
+        !editing && game.person && !overAt(lineEnd(node)),
+        game.person ? "The game is over" : against,
+    );
+    allow("undo", !editing && game.person, against);
+    allow("hint", !editing && !over, "The game is over in this position");
     $("share-link").value = shareLink(tree, node, game.person);
 }
 
@@ -795,12 +798,6 @@ function listen() {
     on("copy-record", () => copyFrom($("record-text")));
     on("load-record", () => importText($("record-text").value, "The record"));
     on("copy-link", () => copyFrom($("share-link")));
-    // A disabled button takes no click: its wrapper says why.
-    for (const bar of document.querySelectorAll(".review-buttons"))
-        bar.addEventListener("click", (event) => {
-            const button = event.target.closest("button");
-            if (button?.disabled && button.dataset.why) notify(`${button.dataset.why}.`, "info");
-        });
     $("collection-game").addEventListener("change", (event) => chooseGame(Number(event.target.value)));
     $("import-file").addEventListener("change", (event) => importFile(event.target.files[0]));
     $("show-numbers").addEventListener("change", render);

@@ -5,6 +5,7 @@ import assert from "node:assert/strict";
 import path from "node:path";
 import {
     useBrowser,
+    baseUrl,
     MOVE_TIMEOUT,
     NativeBrain,
     SHOTS,
@@ -248,5 +249,33 @@ test(
         }
         // The crash's own report is the injected error and nothing else.
         forgiveConsoleErrors(/injected fault/);
+    },
+);
+
+test(
+    "the beginner level caps the engine's time at 100 ms whatever the time per move",
+    { timeout: 60000 },
+    async () => {
+        await page.goto(`${baseUrl}?level=beginner&time=5000`);
+        await settle(0);
+        assert.equal(await page.inputValue("#level"), "beginner");
+        assert.ok(await page.isDisabled("#time-per-move"));
+        assert.match(await page.getAttribute("#time-per-move", "title"), /level sets the time/);
+        const referee = new NativeBrain();
+        try {
+            const started = Date.now();
+            await click(7, 7);
+            const [x, y] = await freePoint([9, 6], [5, 9]);
+            await click(x, y);
+            assert.ok(Date.now() - started < 4000, "two answers well within one 5 s move");
+            const moves = await pageMoves();
+            assert.deepEqual(
+                [moves[1].x, moves[1].y],
+                await referee.move("START 15", "INFO timeout_turn 100", "TURN 7,7"),
+            );
+            assert.deepEqual([moves[3].x, moves[3].y], await referee.move(`TURN ${x},${y}`));
+        } finally {
+            referee.stop();
+        }
     },
 );

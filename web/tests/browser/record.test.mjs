@@ -318,3 +318,14 @@ test(
         await page.screenshot({ path: path.join(SHOTS, "collection.png") });
     },
 );
+
+test("a link pasted into the open tab opens its game", { timeout: 60000 }, async () => {
+    await openPage();
+    await click(7, 7);
+    await page.evaluate(() => (location.hash = "size=9&moves=e5d4e4&at=2&pb=Ann&pw=Bo"));
+    await page.waitForFunction(() => document.querySelectorAll("#board .point").length === 81);
+    assert.equal(await stoneCount(), 2);
+    assert.match(await page.textContent("#notice"), /Opened a shared game at move 2 of 3/);
+    assert.equal(await page.textContent("#player-black"), "Ann");
+    assert.equal(await page.evaluate(() => location.hash), "");
+});
