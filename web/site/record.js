@@ -415,7 +415,18 @@ function savedNode(node) {
 export function toSavedGame(tree, node) {
     const path = pathTo(node).map((n) => n.parent.children.indexOf(n));
     const { width, height, setup, black, white, result } = tree;
-    return { width, height, setup, black, white, result, moves: tree.root.children.map(savedNode), path };
+    const start = { score: tree.root.score, review: tree.root.review };
+    return {
+        width,
+        height,
+        setup,
+        black,
+        white,
+        result,
+        start,
+        moves: tree.root.children.map(savedNode),
+        path,
+    };
 }
 
 // {tree, node} from a saved game; a RecordError when it does not read.
@@ -428,13 +439,17 @@ export function readSavedGame(saved) {
         black: String(saved.black ?? ""),
         white: String(saved.white ?? ""),
     });
+    const readScores = (node, s) => {
+        const score = Number(s?.score);
+        if (s?.score !== undefined && Number.isFinite(score)) node.score = score;
+        if (s?.review && typeof s.review === "object") node.review = readSavedReview(s.review);
+    };
+    readScores(tree.root, saved.start);
     const read = (list, parent) => {
         if (!Array.isArray(list)) throw new RecordError("The saved game is unreadable.");
         for (const s of list) {
             const node = { ...stone(s), parent, children: [] };
-            const score = Number(s.score);
-            if (s.score !== undefined && Number.isFinite(score)) node.score = score;
-            if (s.review && typeof s.review === "object") node.review = readSavedReview(s.review);
+            readScores(node, s);
             parent.children.push(node);
             read(s.children ?? [], node);
         }
@@ -456,10 +471,8 @@ export function readSavedGame(saved) {
 // A saved review keeps only numbers and short words.
 function readSavedReview(review) {
     const number = (v) => (Number.isFinite(Number(v)) ? Number(v) : null);
-    return {
-        score: number(review.score),
-        after: number(review.after),
-        mark: typeof review.mark === "string" ? review.mark.slice(0, 20) : "",
-        best: typeof review.best === "string" ? review.best.slice(0, 4) : "",
-    };
+    const read = { best: typeof review.best === "string" ? review.best.slice(0, 4) : "" };
+    if (number(review.score) !== null) read.score = number(review.score);
+    if (typeof review.mark === "string") read.mark = review.mark.slice(0, 20);
+    return read;
 }

@@ -218,10 +218,12 @@ test("a saved game keeps the tree, the node shown and the scores, and reads back
     const tree = first("(;GM[4]SZ[15];B[hh];W[ii](;B[jj];W[kk])(;B[gg]))");
     const variation = pathTo(lineEnd(tree.root))[1].children[1];
     variation.score = -120;
+    variation.review = { score: 40, mark: "mistake", best: "h9" };
     const saved = JSON.parse(JSON.stringify(toSavedGame(tree, variation)));
     const { tree: back, node } = readSavedGame(saved);
     assert.equal(toSgf(back), toSgf(tree));
     assert.deepEqual([node.x, node.y, node.score, plyOf(node)], [6, 6, -120, 3]);
+    assert.deepEqual(node.review, { score: 40, mark: "mistake", best: "h9" });
     assert.equal(colourToMove(back, node), WHITE);
     const broken = (change) => ({ ...saved, ...change });
     for (const bad of [
