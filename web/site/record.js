@@ -5,6 +5,7 @@
 // The SGF reader is our own rather than an npm one: it is small, it names the line and column
 // of what is wrong in a sentence a person can act on, and it needs no bundler in the site.
 import { BLACK, WHITE, EMPTY, pointName, parsePointName } from "./board.js";
+import { SCORE_WIN, SCORE_DECISIVE } from "./reports.js";
 import {
     MIN_SIZE,
     MAX_SIZE,
@@ -40,21 +41,95 @@ function settleResult(tree, recorded) {
 
 const sgfPoint = ({ x, y }) => String.fromCharCode(97 + x, 97 + y);
 const sgfText = (text) => text.replace(/[\]\\]/g, (c) => "\\" + c);
-const sgfMove = (node) => `;${COLOUR_LETTER[node.colour]}[${sgfPoint(node)}]`;
+const sgfMove = (node, height) =>
+    `;${COLOUR_LETTER[node.colour]}[${sgfPoint(node)}]` +
+    (node.review?.mark !== undefined ? sgfReview(node, height) : "");
+
+// ---------------------------------------------------------------------------------------------
+// A reviewed move in SGF, as the command-line review writes it: BM[2] for a losing move or a
+// missed win, BM[1] for a mistake, DO[] for an inaccuracy, and a comment that starts with the
+// mark and gives the mover's score before and after the move and the engine's best move there:
+//   C[Mistake. Black h8: +120 before, -300 after. Best i9.]
+
+const REVIEW_MARKS = ["inaccuracy", "mistake", "losing", "missed-win"];
+const MARK_PROPERTY = { "missed-win": "BM[2]", losing: "BM[2]", mistake: "BM[1]", inaccuracy: "DO[]" };
+
+// A score as the review's comments write it: "+120", or a forced result in words.
+function reviewScoreText(score) {
+    const moves = Math.ceil((SCORE_WIN - Math.abs(score)) / 2);
+    if (Math.abs(score) > SCORE_DECISIVE && Math.abs(score) <= SCORE_WIN)
+        return `${score > 0 ? "win" : "loss"} in ${Math.max(1, moves)}`;
+    return score > 0 ? `+${score}` : `${score}`;
+}
+
+function readReviewScore(text) {
+    const forced = /^(win|loss) in (\d+)$/.exec(text);
+    if (forced) return (forced[1] === "win" ? 1 : -1) * (SCORE_WIN - 2 * Number(forced[2]) + 1);
+    return /^[+-]?\d+$/.test(text) ? Number(text) : null;
+}
+
+function sgfReview(node, height) {
+    const { mark } = node.review;
+    const before = node.parent.review?.score;
+    const after = node.review.score;
+    const best = node.parent.review?.best;
+    let comment = mark ? `${mark[0].toUpperCase()}${mark.slice(1)}. ` : "";
+    comment += `${node.colour === BLACK ? "Black" : "White"} ${pointName(node.x, node.y, height)}`;
+    if (before !== undefined && after !== undefined)
+        comment += `: ${reviewScoreText(before)} before, ${reviewScoreText(-after)} after`;
+    comment += ".";
+    if (best && best !== pointName(node.x, node.y, height)) comment += ` Best ${best}.`;
+    return (MARK_PROPERTY[mark] ?? "") + `C[${sgfText(comment)}]`;
+}
+
+// The review a move's SGF properties hold, on the move's node and its parent's (the position
+// before it): the mark, the scores, the best move. Nothing when the node holds no review.
+function readSgfReview(properties, node) {
+    const comment = properties.C?.[0] ?? "";
+    const head = /^(Inaccuracy|Mistake|Losing|Missed-win)\. /.exec(comment);
+    const scores = /: (\S+(?: in \d+)?) before, (\S+(?: in \d+)?) after/.exec(comment);
+    let mark = head ? head[1].toLowerCase() : null;
+    if (!mark && properties.DO) mark = "inaccuracy";
+    if (!mark && properties.BM) mark = properties.BM[0] === "2" ? "losing" : "mistake";
+    if (!mark && !scores) return;
+    node.review = { mark: REVIEW_MARKS.includes(mark) ? mark : "" };
+    const parent = (node.parent.review ??= {});
+    const best = /Best ([a-t]\d{1,2})/.exec(comment);
+    if (best) parent.best = best[1];
+    if (!scores) return;
+    const before = readReviewScore(scores[1]);
+    const after = readReviewScore(scores[2]);
+    if (before !== null) parent.score = before;
+    if (after !== null) node.review.score = -after;
+}
+
+// The reviewed scores as black's, for the graph: each node's score from its side to move.
+function reviewScoresForGraph(tree) {
+    const stack = [tree.root];
+    while (stack.length) {
+        const node = stack.pop();
+        const score = node.review?.score;
+        if (score !== undefined) {
+            const blackToMove = node.parent ? node.colour === WHITE : colourToMoveFirst(tree) === BLACK;
+            node.score = blackToMove ? score : -score;
+        }
+        stack.push(...node.children);
+    }
+}
 
 // The moves after `node`: a run of single continuations, then one bracketed variation per
 // child where the line branches (the main continuation first).
-function sgfSequence(node) {
+function sgfSequence(node, height) {
     let text = "";
     let at = node;
     let run = 0;
     while (at.children.length === 1) {
         at = at.children[0];
-        text += (run && run % 10 === 0 ? "\n" : "") + sgfMove(at);
+        text += (run && run % 10 === 0 ? "\n" : "") + sgfMove(at, height);
         run++;
     }
     for (const child of at.children.length > 1 ? at.children : [])
-        text += `\n(${sgfMove(child)}${sgfSequence(child)})`;
+        text += `\n(${sgfMove(child, height)}${sgfSequence(child, height)})`;
     return text;
 }
 
@@ -74,7 +149,7 @@ export function toSgf(tree) {
         if (stones.length)
             root += "A" + COLOUR_LETTER[colour] + stones.map((s) => `[${sgfPoint(s)}]`).join("");
     }
-    const moves = sgfSequence(tree.root);
+    const moves = sgfSequence(tree.root, tree.height);
     return `(${root}${moves.startsWith("\n") ? "" : "\n"}${moves})\n`;
 }
 
@@ -211,6 +286,7 @@ function sgfTree(game) {
                 // A second variation that repeats a move stays a line of its own.
                 const child = { ...points[0], colour, parent: at, children: [] };
                 at.children.push(child);
+                readSgfReview(properties, child);
                 at = child;
                 ply++;
             }
@@ -223,6 +299,7 @@ function sgfTree(game) {
     };
     readGame(game, tree.root, 0);
     checkTree(tree, (ply, node) => `Move ${ply} (${COLOUR_LETTER[node.colour]}[${sgfPoint(node)}])`);
+    reviewScoresForGraph(tree);
     return settleResult(tree, sgfResult(root.RE));
 }
 

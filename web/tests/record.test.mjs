@@ -235,3 +235,41 @@ test("a saved game keeps the tree, the node shown and the scores, and reads back
     ])
         assert.throws(() => readSavedGame(bad), RecordError);
 });
+
+test("a reviewed SGF: marks, scores and best moves read from the review's properties, and written back", () => {
+    const text =
+        "(;GM[4]SZ[15]C[Review by ombrix-analyse at depth 6.];B[hh]C[Black h8: +10 before, -20 after (50% -> 48%).]" +
+        ";W[ii]BM[2]C[Losing. White i7: +20 before, loss in 3 after (51% -> 0%). Best h9, line h9 h10.]" +
+        ";B[jj]BM[2]C[Missed-win. Black j6: win in 3 before, -50 after (100% -> 48%). Best k11.]" +
+        ";W[kk]DO[];B[ll]BM[2]C[a comment of another program])";
+    const tree = first(text);
+    const line = pathTo(lineEnd(tree.root));
+    assert.deepEqual(
+        line.map((n) => n.review?.mark),
+        ["", "losing", "missed-win", "inaccuracy", "losing"],
+    );
+    assert.deepEqual(
+        [tree.root, ...line].map((n) => n.review?.best),
+        [undefined, "h9", "k11", undefined, undefined, undefined],
+    );
+    // Each position's score for its side to move, and as black's for the graph.
+    assert.deepEqual(
+        [tree.root, ...line.slice(0, 3)].map((n) => [n.review.score, n.score]),
+        [
+            [10, 10],
+            [20, -20],
+            [999995, 999995],
+            [50, -50],
+        ],
+    );
+    const back = first(toSgf(tree));
+    assert.equal(toSgf(back), toSgf(tree));
+    assert.match(
+        toSgf(tree),
+        /;W\[ii\]BM\[2\]C\[Losing\. White i7: \+20 before, loss in 3 after\. Best h9\.\]/,
+    );
+    assert.match(
+        toSgf(tree),
+        /;B\[jj\]BM\[2\]C\[Missed-win\. Black j6: win in 3 before, -50 after\. Best k11\.\]/,
+    );
+});
