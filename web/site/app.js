@@ -260,7 +260,6 @@ function undo() {
     const line = pathTo(lineEnd(game.node));
     const mine = line.findLast((n) => n.colour === game.person);
     if (!mine) return notify("There is no move of yours to take back.", "info");
-    engine.stop();
     game.tree.result = null;
     game.node = deleteFrom(mine);
     game.hint = null;
@@ -325,7 +324,6 @@ function makeMainLine() {
 
 function deleteHere() {
     if (!game.node.parent) return notify("There is no move here to delete: go to a move first.", "info");
-    engine.stop();
     const ply = plyOf(game.node);
     const count = 1 + countMoves(game.node);
     if (isMainLine(game.node)) game.tree.result = null;
@@ -397,7 +395,6 @@ function enterEditor() {
 }
 
 function leaveEditor() {
-    engine.stop();
     game.mode = "play";
     showEditor(false);
     render();
