@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <memory>
 
 #include "eval/board_view.h"
 #include "eval/rank_slots.h"
@@ -210,4 +211,34 @@ int32_t rank_listed_cells(int32_t* out_x, int32_t* out_y, int32_t side, const in
         rank_offer(list_slots, in_x[i], in_y[i], view_score(in_x[i], in_y[i], side, false));
     }
     return rank_write(list_slots, out_x, out_y);
+}
+
+namespace {
+
+struct RankingsCopy {
+    BoardView view;
+    RankSlots<BOARD_RANK_SIZE> board_slots;
+    RankSlots<COMPLEMENT_RANK_SIZE> complement_slots;
+    RankSlots<LIST_RANK_SIZE> list_slots;
+    DefenceRanking defence_ranking;
+    AreaCache area_cache;
+};
+std::unique_ptr<RankingsCopy> rankings_copy;
+
+} // namespace
+
+void save_rankings() {
+    if (!rankings_copy) rankings_copy = std::make_unique<RankingsCopy>();
+    *rankings_copy = {board_view, board_slots,     complement_slots,
+                      list_slots, defence_ranking, area_cache};
+}
+
+void restore_rankings() {
+    const RankingsCopy& c = *rankings_copy;
+    board_view = c.view;
+    board_slots = c.board_slots;
+    complement_slots = c.complement_slots;
+    list_slots = c.list_slots;
+    defence_ranking = c.defence_ranking;
+    area_cache = c.area_cache;
 }

@@ -20,6 +20,11 @@ SearchArea widen_box(int32_t min_x, int32_t max_x, int32_t min_y, int32_t max_y,
 // Puts the rankings' view of the board back in its start state, as in a fresh process.
 void reset_rankings();
 
+// Copies the rankings' state and the board view aside and puts them back (one copy at a time),
+// for a caller that borrows the engine and must leave it as found (the analysis).
+void save_rankings();
+void restore_rankings();
+
 // Best BOARD_RANK_SIZE empty cells of the search area for `side`, best first.
 int32_t rank_board_cells(int32_t* out_x, int32_t* out_y, int32_t side, int32_t margin);
 

@@ -1,6 +1,9 @@
 // The memo of searched positions.
 #include "search/memo.h"
 
+#include <cstring>
+#include <memory>
+
 #include "protocol/board_journal.h"
 #include "protocol/game_state.h"
 
@@ -64,4 +67,20 @@ void memo_store(int32_t side, int32_t depth, int32_t alpha, int32_t beta, int32_
 
 void reset_memo() {
     memo_salt += 0x9e3779b97f4a7c15; // odd: every reset gives a new salt for 2^64 resets
+}
+
+namespace {
+std::unique_ptr<MemoEntry[]> memo_copy;
+uint64_t memo_copy_salt = 0;
+} // namespace
+
+void memo_save() {
+    if (!memo_copy) memo_copy = std::make_unique<MemoEntry[]>(MEMO_MASK + 1);
+    std::memcpy(memo_copy.get(), memo_table, sizeof memo_table);
+    memo_copy_salt = memo_salt;
+}
+
+void memo_restore() {
+    std::memcpy(memo_table, memo_copy.get(), sizeof memo_table);
+    memo_salt = memo_copy_salt;
 }

@@ -20,3 +20,9 @@ void memo_store(int32_t side, int32_t depth, int32_t alpha, int32_t beta, int32_
 
 // Empties the table, as in a fresh process (every earlier entry stops matching).
 void reset_memo();
+
+// Copies the table aside (the copy is allocated at the first call) and puts it back: a search
+// that must leave the brain's memo as it found it, the analysis's, runs between the two. One
+// copy at a time.
+void memo_save();
+void memo_restore();

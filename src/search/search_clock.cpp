@@ -20,9 +20,6 @@ uint32_t search_elapsed() {
 
 namespace {
 
-// Of the time per move, what is kept for everything outside the search: reading the request,
-// waking the worker, writing the move, the manager's own delays.
-constexpr int64_t TURN_RESERVE_MS = 100;
 // One move may use the time left in the match divided by this: a tenth, so that the clock lasts.
 constexpr double MATCH_TIME_DIVISOR = 10.0;
 

@@ -12,6 +12,10 @@
 constexpr uint32_t TICK_NODES = 64;
 static_assert((TICK_NODES & (TICK_NODES - 1)) == 0, "a power of two: a mask tests the count");
 
+// Of the time per move, what is kept for everything outside the search: reading the request,
+// waking the worker, writing the move, the manager's own delays.
+constexpr int64_t TURN_RESERVE_MS = 100;
+
 // Worker thread only, set up when a decision starts: the tick at the start, the last tick read
 // and the nodes counted.
 extern uint32_t search_start_tick;

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cassert>
 #include <cstring>
+#include <memory>
 
 #include "protocol/board_journal.h"
 #include "threats/direction.h"
@@ -353,5 +354,52 @@ void find_threats(ThreatList& out_list, int32_t side, int32_t kind, int32_t look
     assert(reference.size() == out_list.size());
     for (size_t k = 0; k < reference.size(); ++k)
         assert(reference[k].threat_id == out_list[k].threat_id);
+#endif
+}
+
+namespace {
+
+struct FinderCopy {
+    LiveLines live;
+    uint16_t change_log[CHANGE_LOG_SIZE];
+    uint64_t change_log_count;
+    ThreatCacheSlot threat_cache[THREAT_SLOTS];
+    uint32_t window_marks[LINE_DIRECTIONS][MARK_GRID][MARK_GRID];
+    uint32_t call_number;
+    ChangedCell changed_cells[BOARD_CELLS];
+    ChangedCellsKey changed_key;
+};
+std::unique_ptr<FinderCopy> finder_copy;
+
+} // namespace
+
+void save_threat_finder() {
+    if (!finder_copy) finder_copy = std::make_unique<FinderCopy>();
+    FinderCopy& c = *finder_copy;
+    c.live = live;
+    std::memcpy(c.change_log, change_log, sizeof change_log);
+    c.change_log_count = change_log_count;
+    for (int32_t i = 0; i < THREAT_SLOTS; ++i) c.threat_cache[i] = threat_cache[i];
+    std::memcpy(c.window_marks, window_marks, sizeof window_marks);
+    c.call_number = call_number;
+    std::memcpy(c.changed_cells, changed_cells, sizeof changed_cells);
+    c.changed_key = changed_key;
+#ifdef OMBRIX_CROSS_CHECKS
+    save_threat_finder_reference();
+#endif
+}
+
+void restore_threat_finder() {
+    const FinderCopy& c = *finder_copy;
+    live = c.live;
+    std::memcpy(change_log, c.change_log, sizeof change_log);
+    change_log_count = c.change_log_count;
+    for (int32_t i = 0; i < THREAT_SLOTS; ++i) threat_cache[i] = c.threat_cache[i];
+    std::memcpy(window_marks, c.window_marks, sizeof window_marks);
+    call_number = c.call_number;
+    std::memcpy(changed_cells, c.changed_cells, sizeof changed_cells);
+    changed_key = c.changed_key;
+#ifdef OMBRIX_CROSS_CHECKS
+    restore_threat_finder_reference();
 #endif
 }

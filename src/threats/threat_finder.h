@@ -57,3 +57,9 @@ void force_popcnt_where_supported();
 // of each slot counts from an empty board, as in a fresh process. (With the cross-checks on, the
 // reference finder's slots too, so that both keep following the same calls.)
 void reset_threat_finder();
+
+// Copies the finder's whole state aside and puts it back (one copy at a time): the lists it
+// returns keep the order of their history, so a caller that borrows the engine (the analysis)
+// must leave that history as it found it. (With the cross-checks on, the reference finder's too.)
+void save_threat_finder();
+void restore_threat_finder();

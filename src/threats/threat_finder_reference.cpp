@@ -4,6 +4,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <memory>
 
 #include "threats/direction.h"
 
@@ -151,4 +152,17 @@ void find_threats_reference(ThreatList& out_list, int32_t side, int32_t kind, in
 #ifdef OMBRIX_CROSS_CHECKS
     assert(agrees_with_full_scan(out_list, side, kind, lookahead));
 #endif
+}
+
+namespace {
+std::unique_ptr<ReferenceSlot[]> reference_copy;
+} // namespace
+
+void save_threat_finder_reference() {
+    if (!reference_copy) reference_copy = std::make_unique<ReferenceSlot[]>(THREAT_SLOTS);
+    for (int32_t i = 0; i < THREAT_SLOTS; ++i) reference_copy[i] = reference_slots[i];
+}
+
+void restore_threat_finder_reference() {
+    for (int32_t i = 0; i < THREAT_SLOTS; ++i) reference_slots[i] = reference_copy[i];
 }

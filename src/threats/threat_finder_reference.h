@@ -8,3 +8,7 @@ void find_threats_reference(ThreatList& out_list, int32_t side, int32_t kind, in
 
 // Every slot of the reference finder back in its start state.
 void reset_threat_finder_reference();
+
+// Copies the slots aside and puts them back (one copy at a time), as save_threat_finder does.
+void save_threat_finder_reference();
+void restore_threat_finder_reference();
