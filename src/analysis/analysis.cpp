@@ -1,0 +1,200 @@
+// Position analysis: every root candidate searched with a full window, deepened step by step.
+#include "analysis/analysis.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "analysis/saved_brain.h"
+#include "eval/score.h"
+#include "platform/clock.h"
+#include "protocol/board_journal.h"
+#include "protocol/game_state.h"
+#include "search/alpha_beta.h"
+#include "search/search_clock.h"
+
+namespace {
+
+// The first depth reported, and the step between depths: two plies, so that every depth ends
+// on the same side's move, as the brain's iterations do.
+constexpr int32_t FIRST_DEPTH = 2;
+constexpr int32_t DEPTH_STEP = 2;
+// The shallowest search a line's move is chosen by once the depth is used up: a forced line goes
+// on to its five, an ordinary one stops.
+constexpr int32_t LINE_FLOOR_DEPTH = 2;
+
+// The root's moves for `side`: the threat rules' one cell, or the ranked candidates (the centre
+// on a board without stones, which the rankings leave empty). Returns the rule; `decided_score`
+// is set when the rule decides with a forced result.
+ThreatRule root_moves(int32_t side, CandidateList& moves, int32_t& decided_score) {
+    moves.count = 0;
+    const ThreatVerdict verdict = apply_threat_rules(side, ROOT_MARGIN, moves);
+    switch (verdict.rule) {
+    case ThreatRule::OWN_FOUR:
+        decided_score = SCORE_FOUR_WIN;
+        break;
+    case ThreatRule::DOUBLE_FOUR_LOSS:
+        decided_score = SCORE_DOUBLE_FOUR_LOSS;
+        break;
+    case ThreatRule::OWN_THREE:
+        decided_score = SCORE_THREE_WIN;
+        break;
+    case ThreatRule::DOUBLE_THREE_LOSS:
+        decided_score = SCORE_DOUBLE_THREE_LOSS;
+        break;
+    case ThreatRule::FORCED_REPLY:
+        break;
+    case ThreatRule::CANDIDATES:
+        if (moves.count == 0 && is_free_cell(game.board_width / 2, game.board_height / 2))
+            moves.x[0] = game.board_width / 2, moves.y[0] = game.board_height / 2, moves.count = 1;
+        return verdict.rule;
+    }
+    moves.x[0] = verdict.cell_x, moves.y[0] = verdict.cell_y, moves.count = 1;
+    return verdict.rule;
+}
+
+bool rule_decides(ThreatRule rule) {
+    return rule != ThreatRule::CANDIDATES && rule != ThreatRule::FORCED_REPLY;
+}
+
+// The move's score for `side`, its reply searched `depth` - 1 plies deep in the window that the
+// parent's best so far leaves (SCORE_NO_MOVE: the full window).
+int32_t search_move(int32_t side, int32_t x, int32_t y, int32_t depth, int32_t best_so_far) {
+    set_cell(x, y, side);
+    const int32_t v = alpha_beta(other_side(side), depth - 1, SCORE_NO_MOVE, -best_so_far);
+    set_cell(x, y, CELL_EMPTY);
+    return mate_step(v);
+}
+
+bool time_is_up() {
+    if (!search_time_is_up()) return false;
+    store_relaxed(game.stop_requested, 1);
+    return true;
+}
+
+} // namespace
+
+void start_analysis_clock(int32_t time_ms) {
+    store_relaxed(game.timeout_turn, time_ms > 0
+                                         ? static_cast<int32_t>(std::min<int64_t>(
+                                               int64_t{time_ms} + TURN_RESERVE_MS, INT32_MAX))
+                                         : INT32_MAX);
+    store_relaxed(game.time_left, INT32_MAX);
+    store_relaxed(game.stop_requested, 0);
+    start_search_clock();
+}
+
+std::string ending_words(int32_t score) {
+    const int32_t size = score < 0 ? -score : score;
+    if (size <= SCORE_DECISIVE || size > SCORE_FIVE) return "";
+    const int32_t moves = std::max(1, (SCORE_FIVE - size + 1) / 2);
+    return (score > 0 ? "win in " : "loss in ") + std::to_string(moves);
+}
+
+bool best_move(int32_t side, int32_t depth, MoveChoice& choice) {
+    CandidateList moves;
+    int32_t decided_score = 0;
+    const ThreatRule rule = root_moves(side, moves, decided_score);
+    if (moves.count == 0) return false;
+    choice = {moves.x[0], moves.y[0], decided_score, rule != ThreatRule::CANDIDATES};
+    if (rule_decides(rule)) return true;
+    // As the brain's root: each move in the window that only a better score passes, and after a
+    // win only a nearer win is looked for. A forced reply costs no depth, as in the search.
+    int32_t best = SCORE_NO_MOVE;
+    int32_t remaining = rule == ThreatRule::FORCED_REPLY ? depth + 1 : depth;
+    for (int32_t i = 0; i < moves.count; ++i) {
+        const int32_t s = search_move(side, moves.x[i], moves.y[i], remaining, best);
+        if (time_is_up()) return false;
+        if (s > best) best = s, choice.x = moves.x[i], choice.y = moves.y[i];
+        if (s > SCORE_DECISIVE) remaining = std::min(remaining, depth_to_beat_win(s) + 1);
+        if (remaining < 1) break;
+    }
+    choice.score = best;
+    return true;
+}
+
+// The line follows the engine's own decision at the depth left at each ply (one less per
+// searched move), not a principal variation: the search keeps none, and its memo holds values,
+// not moves. A forced line goes on at LINE_FLOOR_DEPTH once the depth is used up, so that it
+// reaches its five; an ordinary line ends where the depth does.
+bool walk_line(Candidate& candidate, int32_t side, int32_t depth) {
+    candidate.line_x[0] = candidate.x, candidate.line_y[0] = candidate.y;
+    candidate.line_length = 1;
+    set_cell(candidate.x, candidate.y, side);
+    const bool forced = candidate.score > SCORE_DECISIVE || candidate.score < -SCORE_DECISIVE;
+    bool in_time = true;
+    int32_t mover = other_side(side);
+    for (int32_t left = depth - 1; candidate.line_length < MAX_LINE_MOVES;) {
+        const int32_t last = candidate.line_length - 1;
+        if (makes_five(candidate.line_x[last], candidate.line_y[last])) break;
+        if (!forced && left < 1) break;
+        MoveChoice choice{};
+        if (!best_move(mover, forced ? std::max(left, LINE_FLOOR_DEPTH) : left, choice)) {
+            in_time = load_relaxed(game.stop_requested) == 0;
+            break;
+        }
+        candidate.line_x[candidate.line_length] = choice.x;
+        candidate.line_y[candidate.line_length] = choice.y;
+        ++candidate.line_length;
+        set_cell(choice.x, choice.y, mover);
+        mover = other_side(mover);
+        if (!choice.free) --left;
+    }
+    for (int32_t i = candidate.line_length - 1; i >= 0; --i)
+        set_cell(candidate.line_x[i], candidate.line_y[i], CELL_EMPTY);
+    return in_time;
+}
+
+int32_t analysis_begin(Analysis& analysis, const Position& position, int32_t lines) {
+    analysis = Analysis{};
+    if (lines < 1 || lines > MAX_CANDIDATES) lines = DEFAULT_LINES;
+    if (check_position(position) != PositionState::PLAYABLE) return 0;
+    SavedBrain saved;
+    save_brain(saved);
+    set_up_position(position);
+    const ThreatRule rule = root_moves(CELL_OWN, analysis.moves, analysis.decided_score);
+    restore_brain(saved);
+    analysis.decided = rule_decides(rule);
+    analysis.forced_reply = rule == ThreatRule::FORCED_REPLY;
+    analysis.moves.count = std::min(analysis.moves.count, lines);
+    analysis.position = position;
+    analysis.next_depth = FIRST_DEPTH;
+    analysis.finished = analysis.moves.count == 0;
+    return analysis.moves.count;
+}
+
+bool analysis_step(Analysis& analysis, int32_t max_depth, int32_t time_ms, AnalysisReport& report) {
+    if (analysis.finished) return false;
+    const int32_t depth = std::min(analysis.next_depth, std::max(max_depth, 1));
+    SavedBrain saved;
+    save_brain(saved);
+    set_up_position(analysis.position);
+    start_analysis_clock(time_ms);
+    report.depth = depth;
+    report.count = 0;
+    bool completed = true;
+    for (int32_t i = 0; completed && i < analysis.moves.count; ++i) {
+        Candidate& c = report.candidates[report.count++];
+        c = Candidate{};
+        c.x = analysis.moves.x[i], c.y = analysis.moves.y[i];
+        c.score = analysis.decided
+                      ? analysis.decided_score
+                      : search_move(CELL_OWN, c.x, c.y, analysis.forced_reply ? depth + 1 : depth,
+                                    SCORE_NO_MOVE);
+        completed = !time_is_up();
+    }
+    for (int32_t i = 0; completed && i < report.count; ++i)
+        completed = walk_line(report.candidates[i], CELL_OWN, depth);
+    restore_brain(saved);
+    if (!completed) {
+        analysis.finished = true;
+        return false;
+    }
+    // Best first; equal scores keep the engine's order.
+    std::stable_sort(report.candidates, report.candidates + report.count,
+                     [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
+    const int32_t best = report.candidates[0].score;
+    analysis.next_depth = depth + DEPTH_STEP;
+    analysis.finished =
+        depth >= max_depth || analysis.decided || best > SCORE_DECISIVE || best < -SCORE_DECISIVE;
+    return true;
+}

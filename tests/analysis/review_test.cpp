@@ -1,0 +1,149 @@
+// Game review: the marks by forced results and by the drop of the winning chance, and a hand game
+// with a losing move and a missed win, both marked with the move that was best.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "analysis/review.h"
+#include "analysis/sgf.h"
+#include "eval/score.h"
+
+namespace {
+
+TEST(Review, MarksByForcedResultsAndByTheChanceLost) {
+    struct Case {
+        int32_t before, after;
+        Mark mark;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {0,       0,       Mark::NONE},
+        {300,     250,     Mark::NONE},
+        {0,       -200,    Mark::INACCURACY}, // 50% -> 36%
+        {0,       -600,    Mark::MISTAKE},    // 50% -> 16%
+        {-5000,   -90000,  Mark::NONE},       // lost either way: no chance left to lose
+        {999990,  999980,  Mark::NONE},       // a longer win is still a win
+        {999990,  0,       Mark::MISSED_WIN},
+        {999990,  -999990, Mark::MISSED_WIN},
+        {0,       -999990, Mark::LOSING},
+        {2000,    -999995, Mark::LOSING},
+        {-999990, -999995, Mark::NONE},       // already lost
+        {-999990, 0,       Mark::NONE},       // the opponent let the win go: not this move's fault
+    };
+    // clang-format on
+    for (const Case& c : cases)
+        EXPECT_EQ(review_mark(c.before, c.after), c.mark) << c.before << " -> " << c.after;
+}
+
+TEST(Review, WinningChanceIsAnIncreasingCurveWithForcedResultsAtItsEnds) {
+    EXPECT_DOUBLE_EQ(winning_chance(0), 0.5);
+    EXPECT_DOUBLE_EQ(winning_chance(SCORE_DECISIVE + 1), 1.0);
+    EXPECT_DOUBLE_EQ(winning_chance(-SCORE_DECISIVE - 1), 0.0);
+    EXPECT_NEAR(winning_chance(300) + winning_chance(-300), 1.0, 1e-12);
+    double last = 0;
+    for (int32_t s = -3000; s <= 3000; s += 100) {
+        EXPECT_GT(winning_chance(s), last) << s;
+        last = winning_chance(s);
+    }
+}
+
+// 15 x 15. Black makes an open three on row 8 (h8 i8 j8); White plays in a corner instead of
+// blocking it (a losing move: g8 or k8 now makes an open four), and Black does not take the win
+// (a missed win); then White blocks.
+const char* const HAND_GAME = "(;GM[4]FF[4]SZ[15]PB[black]PW[white]C[a hand game]"
+                              ";B[hh];W[aa];B[ih];W[ao];B[jh];W[oo]C[not the block];B[dm];W[kh])";
+
+TEST(Review, HandGameLosingMoveAndMissedWinMarkedWithTheBestMove) {
+    std::vector<SgfRecord> records = read_sgf(HAND_GAME);
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_EQ(records[0].error, "");
+    Game game;
+    std::vector<SgfNode*> nodes;
+    ASSERT_EQ(sgf_game(records[0].tree, game, nodes), "");
+    ASSERT_EQ(game.moves.size(), 8u);
+    const std::vector<MoveReview> reviews = review_game(game, ReviewBudget{}, nullptr);
+    ASSERT_EQ(reviews.size(), 8u);
+    // Moves 6 and 7 as told; no other move turned a result by force.
+    for (size_t i = 0; i < reviews.size(); ++i) {
+        const bool forced = reviews[i].mark == Mark::LOSING || reviews[i].mark == Mark::MISSED_WIN;
+        EXPECT_EQ(forced, i == 5 || i == 6) << "move " << i + 1;
+    }
+    EXPECT_EQ(reviews[5].mark, Mark::LOSING);
+    EXPECT_EQ(reviews[6].mark, Mark::MISSED_WIN);
+    // Both ends of the open three win; the losing move's best was to block one of them.
+    for (size_t i : {5, 6}) {
+        const MoveReview& r = reviews[i];
+        ASSERT_TRUE(r.has_best);
+        const std::string best = point_name(r.best.x, r.best.y, 15);
+        EXPECT_TRUE(best == "g8" || best == "k8") << "move " << i + 1 << ": best " << best;
+        EXPECT_GE(r.best.line_length, 1);
+    }
+    EXPECT_GT(reviews[6].before, SCORE_DECISIVE);
+    EXPECT_LT(reviews[5].after, -SCORE_DECISIVE);
+}
+
+TEST(Sgf, ReadsCollectionsAndSaysWhyAGameCannotBeReviewed) {
+    struct Case {
+        const char* text;
+        const char* error; // the start of the reader's or the game's error, "" for none
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"(;GM[4]SZ[15];B[hh];W[ii])",                   ""},
+        {" (;FF[4]SZ[15:10]AB[aa][bb]AW[cc];W[dd]) ",    ""},
+        {"(;SZ[20];B[tt])",                              "a pass"},
+        {"(;AB[aa:ce];W[ff])",                           ""},
+        {"(;SZ[15];B[hh](;W[ii])(;W[jj]))",              ""},
+        {"(;GM[1]SZ[19];B[pd])",                         "GM[1] is not gomoku"},
+        {"(;SZ[25];B[aa])",                              "board size 25x25"},
+        {"(;SZ[4];B[aa])",                               "board size 4x4"},
+        {"(;SZ[x];B[aa])",                               "bad SZ[x]"},
+        {"(;SZ[15];B[hh];W[hh])",                        "move 2 on a taken point"},
+        {"(;SZ[15];B[pp])",                              "move 1 off the board"},
+        {"(;SZ[15];B[hh]W[ii])",                         "two moves in one node"},
+        {"(;SZ[15];B[H8])",                              "bad point B[H8]"},
+        {"(;SZ[15];B[aa];W[ao];B[ba];W[bo];B[ca];W[co];B[da];W[do];B[ea];W[eo])",
+                                                         "move 10 after five in a row"},
+        {"(;SZ[15];B[hh];W[ii];B[hi]C[unclosed)",        "unclosed value"},
+        {"(;SZ[15];B[hh]",                               "unclosed game tree"},
+        {"(SZ[15])",                                     "a game tree without a node"},
+        {"(;SZ[15];B[hh];W)",                            "property W without a value"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        std::vector<SgfRecord> records = read_sgf(c.text);
+        ASSERT_EQ(records.size(), 1u) << c.text;
+        std::string error = records[0].error;
+        if (error.empty()) {
+            Game game;
+            std::vector<SgfNode*> nodes;
+            error = sgf_game(records[0].tree, game, nodes);
+        }
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << ": " << error;
+    }
+}
+
+TEST(Sgf, WritesBackEveryPropertyAndGoesOnAfterABrokenGame) {
+    const std::string text = "(;GM[4]SZ[15]C[a \\] b]PB[x];B[hh]C[first](;W[ii])(;W[jj]))\n"
+                             "(;SZ[15];B[hh];W)\n"
+                             "(;SZ[10:12]AB[aa];W[bb])\n";
+    std::vector<SgfRecord> records = read_sgf(text);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(write_sgf(records[0].tree),
+              "(;GM[4]SZ[15]C[a \\] b]PB[x];B[hh]C[first](;W[ii])(;W[jj]))");
+    EXPECT_NE(records[1].error, "");
+    EXPECT_EQ(records[2].error, "");
+    Game game;
+    std::vector<SgfNode*> nodes;
+    ASSERT_EQ(sgf_game(records[2].tree, game, nodes), "");
+    EXPECT_EQ(game.width, 10);
+    EXPECT_EQ(game.height, 12);
+    // A comment added to a node that has one becomes its first paragraph, escaped.
+    sgf_add_comment(*nodes[0], "best a]b");
+    sgf_add_comment(records[0].tree.nodes[1], "second");
+    EXPECT_EQ(write_sgf(records[2].tree), "(;SZ[10:12]AB[aa];W[bb]C[best a\\]b])");
+    EXPECT_EQ(sgf_text(sgf_property(records[0].tree.nodes[1], "C")->values[0]), "second\n\nfirst");
+}
+
+} // namespace
