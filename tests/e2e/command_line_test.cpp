@@ -23,6 +23,8 @@ TEST(E2eCommandLine, HelpAndVersionAnswerAndExit) {
         {OMBRIX_BRAIN, "-h",        "usage: pbrain-ombrix"},
         {OMBRIX_BENCH, "--version", "ombrix-bench " OMBRIX_VERSION},
         {OMBRIX_BENCH, "--help",    "usage: ombrix-bench"},
+        {OMBRIX_ANALYSE, "--version", "ombrix-analyse " OMBRIX_VERSION},
+        {OMBRIX_ANALYSE, "--help",    "usage: ombrix-analyse"},
     };
     // clang-format on
     for (const CommandLineCase& c : cases) {

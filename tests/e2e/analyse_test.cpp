@@ -1,0 +1,182 @@
+// Runs ombrix-analyse as a child process: a collection reviewed whole with a broken game in it,
+// the same review from one process and from two, positions as JSON, and bad command lines.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/brain_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sanitizer builds review many times slower than the optimised one.
+constexpr int REVIEW_TIMEOUT_MS = 600000;
+
+struct ToolRun {
+    std::string output; // standard output and standard error together
+    int status = -1;
+};
+
+ToolRun run_analyse(const std::vector<std::string>& args, const std::string& input = "") {
+    ToolRun run;
+    BrainProcess tool;
+    if (!brain_start(tool, OMBRIX_ANALYSE, args, true)) return run;
+    brain_send(tool, input);
+    brain_close_input(tool);
+    if (brain_read_rest(tool, run.output, REVIEW_TIMEOUT_MS)) run.status = brain_wait(tool, 10000);
+    brain_kill(tool);
+    return run;
+}
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The moves of an SGF text in order, "B[hh]" and so on.
+std::vector<std::string> moves_of(const std::string& sgf) {
+    static const std::regex move(R"(;(B|W)\[[a-z]*\])");
+    std::vector<std::string> moves;
+    for (auto it = std::sregex_iterator(sgf.begin(), sgf.end(), move); it != std::sregex_iterator();
+         ++it)
+        moves.push_back(it->str());
+    return moves;
+}
+
+// Game 1: Black's open three h8 i8 j8 left open by White (move 6, a losing move) and not
+// turned into an open four by Black (move 7, a missed win). Game 2: a move on a taken point.
+// Game 3: a short game, reviewed.
+const std::string COLLECTION = "(;GM[4]FF[4]SZ[15]PB[black]PW[white]RE[W+]C[a hand game]"
+                               ";B[hh];W[aa];B[ih];W[ao];B[jh];W[oo]C[not the block];B[dm];W[kh])\n"
+                               "(;GM[4]FF[4]SZ[15];B[hh];W[hh])\n"
+                               "(;GM[4]FF[4]SZ[15:12]AB[ff]AW[gg];B[hh];W[ii])\n";
+
+struct TempFiles {
+    fs::path folder;
+    TempFiles() {
+        folder = fs::temp_directory_path() / ("ombrix-analyse-test-" + std::to_string(getpid()));
+        fs::create_directories(folder);
+    }
+    ~TempFiles() { fs::remove_all(folder); }
+    fs::path write(const std::string& name, const std::string& text) {
+        std::ofstream(folder / name, std::ios::binary) << text;
+        return folder / name;
+    }
+};
+
+TEST(E2eAnalyse, ReviewWritesEveryReadableGameBackAndReportsTheBrokenOne) {
+    TempFiles files;
+    const fs::path games = files.write("games.sgf", COLLECTION);
+    const fs::path out = files.folder / "reviewed.sgf";
+    const ToolRun run = run_analyse({"review", "-j", "2", "-o", out.string(), games.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, games.string() + ": game 2: move 2 on a taken point\n");
+
+    // One game after another, each on its own line but for the line breaks of its comments.
+    const std::string reviewed = read_text(out);
+    std::vector<std::string> written;
+    for (size_t at = 0; at < reviewed.size();) {
+        size_t end = reviewed.find(")\n(;", at);
+        end = end == std::string::npos ? reviewed.size() - 1 : end + 1;
+        written.push_back(reviewed.substr(at, end - at));
+        at = end + 1;
+    }
+    ASSERT_EQ(written.size(), 3u) << reviewed;
+    std::istringstream original(COLLECTION);
+    for (const std::string& game : written) {
+        std::string line;
+        std::getline(original, line);
+        EXPECT_EQ(moves_of(game), moves_of(line)) << game;
+    }
+    // The broken game as it was; the others with a comment on every move and their summary.
+    EXPECT_EQ(written[1], "(;GM[4]FF[4]SZ[15];B[hh];W[hh])");
+    // The review's paragraph comes first in a comment, the record's own text after it.
+    EXPECT_NE(written[0].find("C[Review by ombrix-analyse at depth 8. Black: 1 missed wins, 0 "
+                              "losing moves,"),
+              std::string::npos)
+        << written[0];
+    EXPECT_NE(written[0].find("inaccuracies.\n\na hand game]"), std::string::npos);
+    EXPECT_TRUE(std::regex_search(
+        written[0], std::regex(R"(;W\[oo\]C\[Losing\. White o1: [^\]]*\n\nnot the block\])")));
+    EXPECT_TRUE(std::regex_search(
+        written[0],
+        std::regex(
+            R"(;W\[oo\]C\[[^\]]*Best (g8|k8)[^\]]*\]BM\[2\];B\[dm\]C\[Missed-win\. Black d3: win in 2 before, [^\]]*Best (g8|k8), line [^\]]*\]BM\[2\])")))
+        << written[0];
+    EXPECT_EQ(moves_of(written[2]).size(), 2u);
+    EXPECT_NE(written[2].find("SZ[15:12]AB[ff]AW[gg]"), std::string::npos);
+
+    // One process or two: the same review.
+    const fs::path alone = files.folder / "alone.sgf";
+    EXPECT_EQ(run_analyse({"review", "-o", alone.string(), games.string()}).status, 1);
+    EXPECT_EQ(read_text(alone), reviewed);
+}
+
+TEST(E2eAnalyse, ReviewAsJsonAndAnOutputThatCannotBeWritten) {
+    TempFiles files;
+    const fs::path games = files.write("one.sgf", "(;GM[4]SZ[15];B[hh];W[ii];B[hi])");
+    const ToolRun json = run_analyse({"review", "--depth", "4", "--json", games.string()});
+    EXPECT_EQ(json.status, 0);
+    EXPECT_TRUE(std::regex_match(
+        json.output,
+        std::regex(R"(\{"file": ".*one\.sgf", "game": 1, "moves": \[\{"colour": "B", )"
+                   R"("x": 7, "y": 7, "move": "h8", "before": -?\d+, "after": .*\}\}\n)")))
+        << json.output;
+    const ToolRun unwritable = run_analyse(
+        {"review", "--depth", "2", "-o", "/nonexistent/folder/out.sgf", games.string()});
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_EQ(unwritable.output.rfind("/nonexistent/folder/out.sgf: cannot write: ", 0), 0u)
+        << unwritable.output;
+    const ToolRun missing = run_analyse({"review", (files.folder / "none.sgf").string()});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.output.find("none.sgf: cannot read: "), std::string::npos);
+}
+
+TEST(E2eAnalyse, PositionsFromStandardInputAsJson) {
+    // A forced win on 10 x 10, a bad line, and the empty 15 x 15 board.
+    const ToolRun run = run_analyse({"position", "--depth", "4", "--lines", "2", "--json"},
+                                    "10 10 4,4,1 5,5,2 4,5,1 5,4,2 3,6,1 6,3,2 5,6,1\n"
+                                    "15 15 3,3,7\n"
+                                    "# a comment\n"
+                                    "15 15\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(std::regex_match(
+        run.output,
+        std::regex(R"(\{"depth": [24], "candidates": \[\{"x": \d, "y": \d, "move": "[a-j]\d+", )"
+                   R"("score": 99999\d, "ending": "win in \d", "line": \[.*\]\}, \{.*\}\]\}\n)"
+                   R"(-:2: bad position\n)"
+                   R"(\{"depth": 4, "candidates": \[\{"x": 7, "y": 7, "move": "h8", .*\}\]\}\n)")))
+        << run.output;
+}
+
+TEST(E2eAnalyse, BadCommandLinesExitWithStatusTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"bogus"},
+        {"review"},
+        {"review", "--depth", "0", "x.sgf"},
+        {"review", "--depth", "4", "--time", "100", "x.sgf"},
+        {"review", "-j", "many", "x.sgf"},
+        {"position", "--lines", "11"},
+        {"position", "-o", "out"},
+        {"position", "a", "b"},
+        {"review", "--frobnicate", "x.sgf"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        std::string line;
+        for (const std::string& a : args) line += a + " ";
+        const ToolRun run = run_analyse(args);
+        EXPECT_EQ(run.status, 2) << line;
+        EXPECT_NE(run.output.find("usage: ombrix-analyse"), std::string::npos) << line;
+    }
+}
+
+} // namespace
