@@ -8,14 +8,18 @@
 # stack that a thread has by default on Linux.
 set(OMBRIX_WASM_LINK_OPTIONS -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=8388608)
 
-# The native brain and the reference benchmark have no use here.
-set_target_properties(pbrain-ombrix ombrix-bench-reference PROPERTIES EXCLUDE_FROM_ALL ON)
+# The native brain, the reference benchmark and the analysis tool have no use here.
+set_target_properties(pbrain-ombrix ombrix-bench-reference ombrix-analyse
+                      PROPERTIES EXCLUDE_FROM_ALL ON)
 
 # Two builds of everything: plain WebAssembly, and with WebAssembly SIMD (-msimd128: the score
 # lanes and the byte tables become v128 operations) for the engines that have it. The page's
 # worker picks one by feature detection; the benchmark and the tests run both.
 get_target_property(OMBRIX_ENGINE_SOURCES ombrix_engine SOURCES)
 add_library(ombrix_engine_simd STATIC ${OMBRIX_ENGINE_SOURCES})
+get_target_property(OMBRIX_ANALYSIS_SOURCES ombrix_analysis SOURCES)
+add_library(ombrix_analysis_simd STATIC ${OMBRIX_ANALYSIS_SOURCES})
+target_link_libraries(ombrix_analysis_simd PUBLIC ombrix_engine_simd)
 foreach(property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS INTERFACE_INCLUDE_DIRECTORIES
                  INTERFACE_COMPILE_DEFINITIONS LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
     get_target_property(value ombrix_engine ${property})
@@ -47,11 +51,11 @@ set(OMBRIX_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 foreach(variant "" "-simd")
     string(REPLACE "-" "_" suffix "${variant}")
     add_executable(ombrix-web${variant} web/engine/web_brain.cpp)
-    target_link_libraries(ombrix-web${variant} PRIVATE ombrix_engine${suffix})
+    target_link_libraries(ombrix-web${variant} PRIVATE ombrix_analysis${suffix})
     target_link_options(ombrix-web${variant} PRIVATE ${OMBRIX_WASM_LINK_OPTIONS} -sMODULARIZE=1
                         -sEXPORT_NAME=createOmbrixEngine -sENVIRONMENT=worker,node
-                        -sEXPORTED_FUNCTIONS=_ombrix_init,_ombrix_feed,_ombrix_root_candidates,_malloc,_free
-                        -sEXPORTED_RUNTIME_METHODS=HEAPU8,HEAP32)
+                        -sEXPORTED_FUNCTIONS=_ombrix_init,_ombrix_feed,_ombrix_root_candidates,_ombrix_analysis_begin,_ombrix_analysis_step,_ombrix_review_position,_ombrix_review_mark,_malloc,_free
+                        -sEXPORTED_RUNTIME_METHODS=HEAPU8,HEAP32,UTF8ToString)
     set_target_properties(ombrix-web${variant} PROPERTIES OUTPUT_NAME ombrix-engine${variant}
                           RUNTIME_OUTPUT_DIRECTORY ${OMBRIX_SITE_DIR})
 endforeach()

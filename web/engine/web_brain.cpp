@@ -7,10 +7,15 @@
 // move request always finishes before the next command is read (the page waits for the
 // move; a manager that sends a stopping command at once gets the same move at a budget of
 // zero or less).
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include <emscripten/emscripten.h>
 
+#include "analysis/analysis.h"
+#include "analysis/report_json.h"
+#include "analysis/review.h"
 #include "protocol/commands.h"
 #include "protocol/game_state.h"
 #include "protocol/line_reader.h"
@@ -68,6 +73,22 @@ RootRule root_rule(ThreatRule rule) {
 // The root candidates' answer: rule, count, then count (x, y) pairs.
 int32_t root_report[2 + 2 * MAX_CANDIDATES];
 
+// The live analysis, and the text the last analysis call returned (kept until the next call).
+Analysis live_analysis;
+std::string analysis_text;
+
+// A position handed over as `count` triples (x, y, c) of the module's memory; false when the
+// triples cannot be read (a null pointer, a count out of range).
+bool read_position(int32_t width, int32_t height, const int32_t* stones, int32_t count,
+                   Position& position) {
+    position = Position{};
+    if (count < 0 || count > BOARD_CELLS || (count > 0 && stones == nullptr)) return false;
+    position.width = width, position.height = height;
+    for (int32_t i = 0; i < count; ++i)
+        position.stones.push_back({stones[3 * i], stones[3 * i + 1], stones[3 * i + 2]});
+    return true;
+}
+
 } // namespace
 
 // Builds the tables and sets up the handshake events as the native start-up does, without
@@ -120,4 +141,64 @@ extern "C" EMSCRIPTEN_KEEPALIVE const int32_t* ombrix_root_candidates(int32_t pl
         root_report[3 + 2 * i] = candidates.y[i];
     }
     return root_report;
+}
+
+// Sets up the live analysis of a position for its side to move (stones: `count` triples x, y, c
+// with c 1 for the side to move, 2 for the other side), up to `lines` candidates (1 to 10; 0
+// gives 5). Returns the number of candidates, 0 when there is nothing to analyse: a bad or full
+// position, one already won, or a move request pending. The brain's game is not touched.
+extern "C" EMSCRIPTEN_KEEPALIVE int32_t ombrix_analysis_begin(int32_t width, int32_t height,
+                                                              const int32_t* stones, int32_t count,
+                                                              int32_t lines) {
+    live_analysis = Analysis{};
+    Position position;
+    if (move_request_pending() || !read_position(width, height, stones, count, position)) return 0;
+    for (const PositionStone& s : position.stones)
+        if (s.c != CELL_OWN && s.c != CELL_OPPONENT) return 0;
+    return analysis_begin(live_analysis, position, lines == 0 ? DEFAULT_LINES : lines);
+}
+
+// Searches the next depth of the live analysis (within time_ms when above 0) and returns its
+// report as JSON, or "" when nothing more will come: the time ran out (the cut depth is not
+// reported), the depth limit was reached, or the result is final.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* ombrix_analysis_step(int32_t time_ms) {
+    analysis_text.clear();
+    AnalysisReport report;
+    if (!move_request_pending() &&
+        analysis_step(live_analysis, MAX_ANALYSIS_DEPTH, time_ms, report))
+        analysis_text = analysis_json(report, live_analysis.position.height);
+    return analysis_text.c_str();
+}
+
+// Scores one position of a game for its side to move as the review does, at `depth` or within
+// `time_ms` (neither above 0: the review's default budget). Returns
+// {"score", "chance", "ending", "best"} as JSON, or "" for a bad position or a move request
+// pending.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* ombrix_review_position(int32_t width, int32_t height,
+                                                                   const int32_t* stones,
+                                                                   int32_t count, int32_t depth,
+                                                                   int32_t time_ms) {
+    analysis_text.clear();
+    Position position;
+    PositionScore scored;
+    if (move_request_pending() || !read_position(width, height, stones, count, position))
+        return analysis_text.c_str();
+    for (const PositionStone& s : position.stones)
+        if (s.c != CELL_OWN && s.c != CELL_OPPONENT) return analysis_text.c_str();
+    ReviewBudget budget;
+    if (depth > 0)
+        budget.depth = std::min(depth, MAX_ANALYSIS_DEPTH);
+    else if (time_ms > 0)
+        budget.time_ms = time_ms;
+    if (review_position(position, budget, scored))
+        analysis_text = position_score_json(scored, height);
+    return analysis_text.c_str();
+}
+
+// The mark of a move from the mover's score before it and after it: "", "inaccuracy",
+// "mistake", "losing" or "missed-win".
+extern "C" EMSCRIPTEN_KEEPALIVE const char* ombrix_review_mark(int32_t score_before,
+                                                               int32_t score_after) {
+    analysis_text = mark_name(review_mark(score_before, score_after));
+    return analysis_text.c_str();
 }

@@ -55,7 +55,28 @@ async function startEngine({ create, wasmBinary }) {
             moves.push([module.HEAP32[at + 2 + 2 * i], module.HEAP32[at + 3 + 2 * i]]);
         return { rule, moves };
     };
-    return { output, feed, candidates };
+    // The analysis exports take a position as (x, y, c) triples in the module's memory.
+    const withStones = (stones, call) => {
+        const at = module._malloc(Math.max(1, stones.length) * 12);
+        module.HEAP32.set(stones.flat(), at >> 2);
+        const result = call(at);
+        module._free(at);
+        return result;
+    };
+    const text = (pointer) => module.UTF8ToString(pointer);
+    const analysis = {
+        begin: (width, height, stones, lines = 0) =>
+            withStones(stones, (at) =>
+                module._ombrix_analysis_begin(width, height, at, stones.length, lines),
+            ),
+        step: (timeMs = 0) => text(module._ombrix_analysis_step(timeMs)),
+        review: (width, height, stones, depth = 0, timeMs = 0) =>
+            withStones(stones, (at) =>
+                text(module._ombrix_review_position(width, height, at, stones.length, depth, timeMs)),
+            ),
+        mark: (before, after) => text(module._ombrix_review_mark(before, after)),
+    };
+    return { output, feed, candidates, analysis };
 }
 
 // The input's lines with their own line ends (CR LF kept; a last line may have none).
@@ -211,5 +232,167 @@ for (const build of MODULES) {
         assert.deepEqual(engine.candidates(1), { rule: 2, moves: [[8, 7]] });
         assert.deepEqual(engine.candidates(2), { rule: 1, moves: [[8, 7]] });
         assert.equal(block, "8,7");
+    });
+}
+
+// Stones from "x,y,c" words, c = 1 for the side to move.
+const stonesOf = (text) => text.split(" ").map((word) => word.split(",").map(Number));
+
+// The stones after a line is played out from a position, the sides alternating from the side to
+// move; each move must land on an empty point of the board.
+function playOut(width, height, stones, line) {
+    const board = new Map(stones.map(([x, y, c]) => [`${x},${y}`, c]));
+    let side = 1;
+    for (const name of line) {
+        const x = name.charCodeAt(0) - 97;
+        const y = height - Number(name.slice(1));
+        assert.ok(x >= 0 && x < width && y >= 0 && y < height && !board.has(`${x},${y}`), name);
+        board.set(`${x},${y}`, side);
+        side = 3 - side;
+    }
+    return board;
+}
+
+function hasFive(board, side) {
+    for (const [key, c] of board) {
+        if (c !== side) continue;
+        const [x, y] = key.split(",").map(Number);
+        for (const [dx, dy] of [
+            [1, 0],
+            [0, 1],
+            [1, 1],
+            [1, -1],
+        ]) {
+            let n = 1;
+            while (board.get(`${x + n * dx},${y + n * dy}`) === side) n++;
+            if (n >= 5) return true;
+        }
+    }
+    return false;
+}
+
+// A 10 x 10 position where the side to move wins by force in three moves.
+const WINNING = stonesOf("4,4,1 5,5,2 4,5,1 5,4,2 3,6,1 6,3,2 5,6,1");
+
+for (const build of MODULES) {
+    test(`${build.kind} module: live analysis, depth by depth, best first, a forced win with its line`, async () => {
+        const { analysis } = await startEngine(build);
+        assert.equal(analysis.begin(10, 10, WINNING, 3), 3);
+        const reports = [];
+        for (let report; (report = analysis.step()) !== "";) reports.push(JSON.parse(report));
+        assert.ok(reports.length >= 1);
+        reports.forEach((report, i) => {
+            assert.equal(report.depth, 2 + 2 * i);
+            assert.equal(report.candidates.length, 3);
+            const scores = report.candidates.map((c) => c.score);
+            assert.deepEqual(
+                scores,
+                [...scores].sort((a, b) => b - a),
+                "best first",
+            );
+            for (const c of report.candidates) {
+                assert.equal(c.move, String.fromCharCode(97 + c.x) + (10 - c.y));
+                assert.equal(c.line[0], c.move);
+            }
+        });
+        // The deepening ends at the forced win: its line, played out, makes five.
+        const best = reports.at(-1).candidates[0];
+        assert.ok(best.score > 900000, JSON.stringify(best));
+        assert.match(best.ending, /^win in \d+$/);
+        assert.ok(hasFive(playOut(10, 10, WINNING, best.line), 1), best.line.join(" "));
+        // Nothing more comes once the result is final.
+        assert.equal(analysis.step(), "");
+    });
+
+    test(`${build.kind} module: analysis of positions it cannot analyse, and a step cut by the time`, async () => {
+        const { analysis } = await startEngine(build);
+        const five = stonesOf("3,3,2 4,3,2 5,3,2 6,3,2 7,3,2 3,5,1 4,5,1 5,5,1 6,5,1");
+        // A full board without five: rows of "1122" shifted by two each row.
+        const full = [...Array(25).keys()].map((i) => [
+            i % 5,
+            (i / 5) | 0,
+            ((i % 5) + 2 * ((i / 5) | 0)) % 4 < 2 ? 1 : 2,
+        ]);
+        // [width, height, stones, whether a review answers (it scores won and full positions)]
+        const cases = [
+            [4, 15, [], false],
+            [21, 15, [], false],
+            [15, 15, stonesOf("15,0,1"), false],
+            [15, 15, stonesOf("3,-1,1"), false],
+            [15, 15, stonesOf("3,3,1 3,3,2"), false],
+            [15, 15, stonesOf("3,3,3"), false],
+            [15, 15, five, true],
+            [5, 5, full, true],
+        ];
+        for (const [width, height, stones, reviewed] of cases) {
+            const what = `${width}x${height} ${JSON.stringify(stones)}`;
+            assert.equal(analysis.begin(width, height, stones), 0, what);
+            assert.equal(analysis.step(), "", what);
+            assert.equal(analysis.review(width, height, stones) !== "", reviewed, what);
+        }
+        assert.equal(JSON.parse(analysis.review(5, 5, full)).best, null);
+        // An empty board: the centre, the default of five lines when 0 is asked for.
+        assert.equal(analysis.begin(15, 15, []), 1);
+        assert.equal(JSON.parse(analysis.step()).candidates[0].move, "h8");
+        assert.equal(analysis.begin(15, 15, stonesOf("7,7,1 8,8,2 6,8,1 9,6,2"), 0), 5);
+        // A step given 1 ms cannot finish a deep depth: once cut, nothing more is reported.
+        let cut = false;
+        for (let i = 0; i < 30 && !cut; i++) cut = analysis.step(1) === "";
+        assert.ok(cut);
+        assert.equal(analysis.step(), "");
+    });
+
+    test(`${build.kind} module: review of a position, and the marks of moves`, async () => {
+        const { analysis } = await startEngine(build);
+        const won = JSON.parse(analysis.review(10, 10, WINNING, 8));
+        assert.ok(won.score > 900000 && won.chance === 1, JSON.stringify(won));
+        assert.match(won.ending, /^win in \d+$/);
+        assert.ok(hasFive(playOut(10, 10, WINNING, won.best.line), 1), won.best.line.join(" "));
+        const empty = JSON.parse(analysis.review(15, 15, [], 4));
+        assert.equal(empty.best.move, "h8");
+        assert.ok(empty.chance > 0 && empty.chance < 1);
+        // A five on the board: the side to move has lost, and has no move.
+        const over = JSON.parse(analysis.review(15, 15, stonesOf("3,3,2 4,3,2 5,3,2 6,3,2 7,3,2 3,5,1")));
+        assert.equal(over.best, null);
+        assert.ok(over.score < -900000);
+        const marks = [
+            [0, 0, ""],
+            [500, 480, ""],
+            [0, -20000, "mistake"],
+            [999990, 300, "missed-win"],
+            [999990, -999990, "missed-win"],
+            [999990, 999980, ""],
+            [0, -999990, "losing"],
+            [-999990, -999995, ""],
+        ];
+        for (const [before, after, mark] of marks)
+            assert.equal(analysis.mark(before, after), mark, `${before} ${after}`);
+    });
+
+    test(`${build.kind} module: a session with an analysis and a review between every two commands`, async () => {
+        for (const name of sessions.slice(0, 3)) {
+            const input = splitLines(readFileSync(path.join(DATA, "sessions", name + ".in")));
+            const segments = splitAtSyncs(readFileSync(path.join(DATA, "sessions", name + ".out"), "latin1"));
+            const engine = await startEngine(build);
+            const expected = [];
+            let fed = 0;
+            let running = true;
+            for (const { k, lines } of segments) {
+                expected.push(...lines);
+                const upTo = k === null ? input.length : k;
+                while (running && fed < upTo) {
+                    const next = commandEnd(input, fed, upTo);
+                    running = engine.feed(Buffer.concat(input.slice(fed, next)));
+                    fed = next;
+                    if (!running) break;
+                    engine.analysis.begin(10, 10, WINNING, 2);
+                    engine.analysis.step();
+                    engine.analysis.step();
+                    engine.analysis.review(15, 15, stonesOf("6,6,1 7,7,2 8,6,1 7,5,2"), 4);
+                }
+                fed = Math.max(fed, upTo);
+                assertLines(engine.output, expected, `session ${name}, ${k === null ? "end" : "#SYNC " + k}`);
+            }
+        }
     });
 }
