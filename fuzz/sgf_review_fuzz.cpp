@@ -2,8 +2,9 @@
 // review at a tiny depth. Whatever the bytes, nothing crashes or reads outside the board; a
 // readable tree reads back the same from what the writer makes of it; a game that reads is
 // reviewed with a result for every move; and the brain's board is left as it was.
-#include <cassert>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,13 @@ namespace {
 
 // Games longer than this are checked but not reviewed: the fuzzer's time goes to the reader.
 constexpr size_t MOST_REVIEWED_MOVES = 40;
+
+// A failed check is a finding, in every build (the fuzz preset compiles out assert).
+void check(bool ok, const char* what) {
+    if (ok) return;
+    std::fprintf(stderr, "check failed: %s\n", what);
+    std::abort();
+}
 
 } // namespace
 
@@ -37,18 +45,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!record.error.empty()) continue;
         const std::string written = write_sgf(record.tree);
         const std::vector<SgfRecord> again = read_sgf(written);
-        assert(again.size() == 1 && again[0].error.empty() && write_sgf(again[0].tree) == written);
+        check(again.size() == 1 && again[0].error.empty() && write_sgf(again[0].tree) == written,
+              "a written tree reads back the same");
         Game g;
         std::vector<SgfNode*> move_nodes;
         if (!sgf_game(record.tree, g, move_nodes).empty()) continue;
-        assert(move_nodes.size() == g.moves.size());
+        check(move_nodes.size() == g.moves.size(), "a node for every move");
         if (g.moves.size() > MOST_REVIEWED_MOVES) continue;
         const std::vector<MoveReview> reviews = review_game(g, ReviewBudget{2, 0}, nullptr);
-        assert(reviews.size() == g.moves.size());
+        check(reviews.size() == g.moves.size(), "a review for every move");
         for (const MoveReview& r : reviews)
-            assert(!r.has_best ||
-                   (r.best.x >= 0 && r.best.x < g.width && r.best.y >= 0 && r.best.y < g.height));
-        assert(game.board == before && game.board_width == 15 && game.board_height == 15);
+            check(!r.has_best ||
+                      (r.best.x >= 0 && r.best.x < g.width && r.best.y >= 0 && r.best.y < g.height),
+                  "the best move on the board");
+        check(game.board == before && game.board_width == 15 && game.board_height == 15,
+              "the brain's board as it was");
     }
     return 0;
 }
