@@ -96,16 +96,19 @@ TEST(Analysis, EndingsInTheWinnersMoves) {
 TEST(Analysis, TheBrainsMoveScoresAsTheFixedDepthBenchmark) {
     const std::vector<std::string> positions = data_lines("bench-positions.txt");
 #ifdef OMBRIX_CROSS_CHECKS
-    const int32_t depths[] = {6}; // the cross-checked engine is far too slow for depth 8 here
+    // The cross-checked engine is about a thousand times slower: depth 6, the first positions.
+    const int32_t depths[] = {6};
+    const size_t checked = 5;
 #else
     const int32_t depths[] = {6, 8};
+    const size_t checked = positions.size();
 #endif
     for (int32_t depth : depths) {
         const std::vector<std::string> expected =
             data_lines("bench-expected-depth" + std::to_string(depth) + ".txt");
         ASSERT_EQ(expected.size(), positions.size() + 1);
         int32_t compared = 0;
-        for (size_t i = 0; i < positions.size(); ++i) {
+        for (size_t i = 0; i < checked; ++i) {
             SCOPED_TRACE("depth " + std::to_string(depth) + ", position " + std::to_string(i + 1));
             int32_t x = 0, y = 0, score = 0;
             ASSERT_EQ(std::sscanf(expected[i].c_str(), "%d,%d %d", &x, &y, &score), 3);
@@ -128,7 +131,7 @@ TEST(Analysis, TheBrainsMoveScoresAsTheFixedDepthBenchmark) {
             EXPECT_TRUE(found || report.count == 1) << x << "," << y;
             ++compared;
         }
-        EXPECT_GE(compared, static_cast<int32_t>(positions.size()) - 1);
+        EXPECT_GE(compared, static_cast<int32_t>(checked) - 1);
     }
 }
 
