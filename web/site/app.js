@@ -12,9 +12,19 @@ import {
     winningLine,
     isFull,
     pointName,
+    parsePointName,
 } from "./board.js";
 import { Engine, EngineStopped, positionKey } from "./engine.js";
-import { readReport, ROOT_RULES, barFraction, describeEnd, playerName } from "./reports.js";
+import {
+    readReport,
+    ROOT_RULES,
+    SCORE_WIN,
+    barFraction,
+    describeEnd,
+    describeScore,
+    playerName,
+    shortScore,
+} from "./reports.js";
 import {
     RecordError,
     makeTree,
@@ -45,8 +55,12 @@ import {
     listenToBoard,
     renderMoveTree,
     renderEvalGraph,
+    renderAnalysis,
 } from "./view.js";
 
+// Live analysis: the candidates searched, and the time each depth may take.
+const ANALYSIS_LINES = 5;
+const ANALYSIS_STEP_MS = 3000;
 const PERSON_NAME = "You";
 const ENGINE_NAME = "Ombrix";
 const LOG_LINES = 60;
@@ -67,6 +81,11 @@ const game = {
 game.node = game.tree.root;
 
 const panel = { status: "Loading the engine…", notice: null };
+// Live analysis of the position on the board: on, the position's key, its last report, the
+// line previewed.
+const live = { on: false, key: null, report: null, words: "", previewed: null };
+// The review of the line on the board while it runs.
+const review = { running: false, cancelled: false };
 const editor = { board: makeBoard(15, 15), stones: [], suggestion: null, candidates: [], search: null };
 
 const engine = new Engine({
@@ -76,6 +95,7 @@ const engine = new Engine({
         else notify(`Restarted the engine: ${reason}. The game is kept.`, "error");
     },
     onReady: (module) => {
+        render();
         document.body.dataset.engineModule = module;
         $("engine-module").textContent = module === "simd" ? "WebAssembly with SIMD" : "WebAssembly";
     },
@@ -128,6 +148,7 @@ function update() {
         timeMs: Number($("time-per-move").value),
         level: $("level").value,
     });
+    if (live.on && live.key !== positionKey(positionOf(game.node))) runAnalysis();
     render();
 }
 
@@ -346,6 +367,7 @@ async function hint() {
     const own = toMove();
     const position = positionOf(node);
     setStatus("The engine is looking for a move…");
+    if (engine.hasAnalysis) return analysedHint(node, position, own);
     let found;
     try {
         const answer = await engine.move(position, own, timePerMove());
@@ -372,6 +394,206 @@ async function hint() {
             ".",
     );
 }
+
+// ---------------------------------------------------------------------------------------------
+// Live analysis: the position on the board searched deeper and deeper, each depth's candidates
+// with their scores; it follows the board to each new position until it is stopped.
+
+function toggleAnalysis() {
+    if (!engine.hasAnalysis) return notify("This engine build has no analysis.", "info");
+    live.on = !live.on;
+    live.key = null;
+    live.report = null;
+    live.previewed = null;
+    if (live.on) runAnalysis();
+    else render();
+}
+
+async function runAnalysis() {
+    const node = game.node;
+    const position = positionOf(node);
+    const key = positionKey(position);
+    live.key = key;
+    live.report = null;
+    live.previewed = null;
+    live.words = "Analysing…";
+    render();
+    const current = () => live.on && live.key === key;
+    try {
+        const count = await engine.analysisBegin(position, toMove(node), ANALYSIS_LINES);
+        if (!count) {
+            if (current())
+                live.words = overAt(node) ? "The game is over here." : "Nothing to analyse here now.";
+            return render();
+        }
+        while (current()) {
+            const report = await engine.analysisStep(ANALYSIS_STEP_MS);
+            if (!current()) return;
+            if (!report) break;
+            live.report = report;
+            live.words = "";
+            render();
+        }
+        if (current())
+            live.words = live.report
+                ? `Stopped at depth ${live.report.depth}: the result is final, or the next depth needs more than ${ANALYSIS_STEP_MS / 1000} s.`
+                : "No depth finished in time.";
+    } catch (error) {
+        if (!(error instanceof EngineStopped)) throw error;
+        if (current()) live.words = "The analysis was stopped.";
+    }
+    render();
+}
+
+// A line of the analysis shown on the board (a second click hides it).
+function previewLine(index) {
+    live.previewed = live.previewed === index ? null : index;
+    render();
+}
+
+// The moves of a line in the page's notation, from the position on the board.
+function lineMoves(names) {
+    let colour = toMove();
+    const moves = [];
+    for (const name of names) {
+        const point = parsePointName(name, game.tree.width, game.tree.height);
+        if (!point) break;
+        moves.push({ ...point, colour });
+        colour = otherColour(colour);
+    }
+    return moves;
+}
+
+// What the analysis shows now: only a report of the position on the board.
+function liveView() {
+    if (!live.on || game.mode !== "play" || live.key !== positionKey(positionOf(game.node))) return null;
+    return live.report;
+}
+
+// The hint as the best line of a short analysis: depths until the time per move is spent.
+async function analysedHint(node, position, own) {
+    const key = positionKey(position);
+    const budget = timePerMove();
+    const started = performance.now();
+    let report = null;
+    try {
+        if (await engine.analysisBegin(position, own, ANALYSIS_LINES)) {
+            for (;;) {
+                const left = budget - (performance.now() - started);
+                if (report && left < 1) break;
+                // The first depth is searched whatever the time: a hint always has a move.
+                const next = await engine.analysisStep(report ? Math.ceil(left) : 0);
+                if (!next) break;
+                report = next;
+            }
+        }
+    } catch (error) {
+        if (!(error instanceof EngineStopped)) throw error;
+        return continueGame();
+    }
+    if (game.node !== node || key !== positionKey(positionOf(game.node))) return;
+    if (!report?.candidates.length) return setStatus("No hint: no depth of the search finished in the time.");
+    const [best] = report.candidates;
+    const { height } = game.tree;
+    game.hint = {
+        x: best.x,
+        y: best.y,
+        colour: own,
+        candidates: report.candidates.map((c) => ({ x: c.x, y: c.y, label: shortScore(c.score) })),
+        search: {
+            move: best,
+            colour: own,
+            height,
+            depth: report.depth,
+            score: best.score,
+            ending: best.ending || `the best of ${report.candidates.length} lines`,
+            threat: null,
+            speed: null,
+        },
+    };
+    render();
+    setStatus(`Hint: ${best.move} (marked), ${describeScore(best.score)}; the line ${best.line.join(" ")}.`);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Whole-game review: every position of the line on the board scored, then each move marked
+// from its mover's score before and after it.
+
+async function reviewGame() {
+    if (review.running) {
+        review.cancelled = true;
+        return;
+    }
+    if (!engine.hasAnalysis) return notify("This engine build has no analysis.", "info");
+    const tree = game.tree;
+    const nodes = [tree.root, ...pathTo(lineEnd(game.node))];
+    if (nodes.length < 2) return notify("There is no move to review yet.", "info");
+    review.running = true;
+    review.cancelled = false;
+    const progress = $("review-progress");
+    progress.max = nodes.length;
+    progress.value = 0;
+    render();
+    const intact = () => !review.cancelled && game.tree === tree;
+    try {
+        for (const node of nodes) {
+            if (!intact()) break;
+            const ended = positionAt(tree, node).over;
+            let score;
+            let best = "";
+            // A five or a full board ends the game: the side to move has lost, or it is a draw.
+            if (ended && !ended.resigned) score = ended.winner === EMPTY ? 0 : -SCORE_WIN;
+            else {
+                const result = await engine.reviewPosition(positionOf(node), toMove(node));
+                score = result.score;
+                best = result.best?.move ?? "";
+            }
+            node.review = { ...node.review, score, best };
+            node.score = toMove(node) === BLACK ? score : -score;
+            progress.value += 1;
+            render();
+        }
+        for (let i = 1; i < nodes.length && intact(); i++) {
+            const [before, after] = [nodes[i - 1].review?.score, nodes[i].review?.score];
+            if (before === undefined || after === undefined) break;
+            nodes[i].review.mark = await engine.reviewMark(before, -after);
+        }
+    } catch (error) {
+        if (!(error instanceof EngineStopped)) throw error;
+        review.cancelled = true;
+    }
+    review.running = false;
+    const done = !review.cancelled;
+    notify(
+        done ? "Review finished: the marks are in the move list and on the graph." : "Review cancelled.",
+        "info",
+    );
+    update();
+}
+
+// A summary per side of the reviewed line: how many moves of each mark.
+function reviewSummary() {
+    const line = pathTo(lineEnd(game.node));
+    if (!line.some((n) => n.review?.mark !== undefined)) return "";
+    return [BLACK, WHITE]
+        .map((colour) => {
+            const counts = {};
+            for (const n of line)
+                if (n.colour === colour && n.review?.mark)
+                    counts[n.review.mark] = (counts[n.review.mark] ?? 0) + 1;
+            const words = Object.entries(counts).map(([mark, count]) => `${MARK_NAMES[mark]} ${count}`);
+            return `${capital(playerName(colour, players()))}: ${words.length ? words.join(", ") : "no marked move"}.`;
+        })
+        .join(" ");
+}
+
+// The marks' names in the review's summary.
+const MARK_NAMES = {
+    inaccuracy: "inaccuracies",
+    mistake: "mistakes",
+    losing: "losing moves",
+    "missed-win": "missed wins",
+};
 
 // ---------------------------------------------------------------------------------------------
 // The position editor: stones placed by hand, the engine's move for either side.
@@ -551,13 +773,21 @@ function render() {
     const numbers = new Map();
     if (!editing) pathTo(node).forEach((m, i) => numbers.set(m.y * board.width + m.x, i + 1));
     const hint = editing ? null : game.hint;
+    const analysed = editing ? null : liveView();
+    const analysedCandidates = analysed?.candidates.map((c) => ({
+        x: c.x,
+        y: c.y,
+        label: shortScore(c.score),
+    }));
+    const previewed = analysed && live.previewed !== null ? analysed.candidates[live.previewed] : null;
     renderBoard({
         board,
         numbers,
         last: editing ? null : node.parent ? node : null,
         winning: new Set(over ? over.line.map(([x, y]) => y * board.width + x) : []),
         suggestion: editing ? editor.suggestion : hint,
-        candidates: editing ? editor.candidates : (hint?.candidates ?? []),
+        candidates: editing ? editor.candidates : (analysedCandidates ?? hint?.candidates ?? []),
+        line: previewed ? lineMoves(previewed.line) : [],
         preview: editing ? null : game.preview,
         showNumbers: $("show-numbers").checked && !editing,
         editing,
@@ -572,6 +802,22 @@ function render() {
         emptyWords: node.parent ? "No search of this position." : "No score yet.",
     });
     renderPlayers();
+    renderAnalysis(
+        {
+            depth: analysed?.depth ?? 0,
+            words: live.on ? live.words : "Analyse shows the engine's best moves here, deeper and deeper.",
+            lines: (analysed?.candidates ?? []).map((c) => ({ ...c, label: shortScore(c.score) })),
+            previewed: live.previewed,
+        },
+        previewLine,
+    );
+    const summary = reviewSummary();
+    $("review-summary").textContent = summary;
+    $("review-summary").hidden = !summary;
+    $("analyse-position").setAttribute("aria-pressed", String(live.on));
+    $("analyse-position").textContent = live.on ? "Stop analysis" : "Analyse";
+    $("review-game").textContent = review.running ? "Cancel review" : "Review game";
+    $("review-progress").hidden = !review.running;
     const ply = plyOf(node);
     const total = plyOf(lineEnd(node));
     $("move-number").textContent = `Move ${ply} of ${total}`;
@@ -597,6 +843,17 @@ function render() {
     );
     allow("undo", !editing && game.person, against);
     allow("hint", !editing && !over, "The game is over in this position");
+    const noAnalysis = engine.hasAnalysis ? "" : "This engine build has no analysis";
+    allow(
+        "analyse-position",
+        !editing && engine.hasAnalysis,
+        noAnalysis || "Leave the position editor first",
+    );
+    allow(
+        "review-game",
+        !editing && engine.hasAnalysis && (review.running || total > 0),
+        noAnalysis || "No move to review",
+    );
     $("share-link").value = shareLink(tree, node, game.person);
 }
 
@@ -604,6 +861,14 @@ function render() {
 function renderGraph() {
     const line = pathTo(lineEnd(game.node));
     const points = [];
+    const root = game.tree.root;
+    if (root.score !== undefined)
+        points.push({
+            ply: 0,
+            fraction: barFraction(root.score),
+            words: standingWords(root.score, BLACK, players()),
+            mark: "",
+        });
     line.forEach((move, i) => {
         if (move.score === undefined) return;
         points.push({
@@ -790,6 +1055,8 @@ function listen() {
     on("next-move", () => goTo(game.node.children[0] ?? game.node));
     on("last-move", () => goTo(lineEnd(game.node)));
     on("make-main-line", makeMainLine);
+    on("analyse-position", toggleAnalysis);
+    on("review-game", reviewGame);
     on("delete-from-here", deleteHere);
     on("export", exportRecord);
     on("copy-record", () => copyFrom($("record-text")));

@@ -1,6 +1,7 @@
 // The engine's Web Worker: the WebAssembly brain, fed protocol lines by the page. A text message
 // is whole lines; each reply line goes back as {line}. {candidates: side} asks for the engine's
-// root candidates on its board, answered as {answer: {rule, moves}}. Moves are searched
+// root candidates on its board, answered as {answer: {rule, moves}}; the analysis calls are
+// answered the same way, in the order they were asked. Moves are searched
 // here, on the worker's own thread, so the page never waits on the engine.
 
 // The smallest module that uses WebAssembly SIMD (a function returning i8x16.popcnt of a
@@ -38,9 +39,51 @@ function candidates(side) {
     return { rule, moves };
 }
 
+// A NUL-terminated string of the module's memory (valid until its next analysis call).
+function text(pointer) {
+    const heap = self.engine.module.HEAPU8;
+    let end = pointer;
+    while (heap[end]) end++;
+    return new TextDecoder().decode(heap.subarray(pointer, end));
+}
+
+// Calls `call(width, height, stones, count)` with the position's stones copied into the
+// module's memory as (x, y, c) triples, c = 1 for the side to move and 2 for the other.
+function withPosition({ width, height, stones, toMove }, call) {
+    const module = self.engine.module;
+    const at = module._malloc(Math.max(1, stones.length) * 12);
+    let i = at >> 2;
+    for (const s of stones) {
+        module.HEAP32[i++] = s.x;
+        module.HEAP32[i++] = s.y;
+        module.HEAP32[i++] = s.colour === toMove ? 1 : 2;
+    }
+    try {
+        return call(width, height, at, stones.length);
+    } finally {
+        module._free(at);
+    }
+}
+
+// The analysis layer's calls: live analysis ({analyse}, then {step} per depth), a game's
+// review ({review} per position, {mark} per move). Each answer is the module's JSON or word;
+// null when this engine build has no analysis layer.
+const ANALYSIS = {
+    analyse: ({ position, lines }, m) =>
+        withPosition(position, (w, h, at, n) => m._ombrix_analysis_begin(w, h, at, n, lines)),
+    step: (timeMs, m) => text(m._ombrix_analysis_step(timeMs)),
+    review: ({ position, depth, timeMs }, m) =>
+        text(withPosition(position, (w, h, at, n) => m._ombrix_review_position(w, h, at, n, depth, timeMs))),
+    mark: ([before, after], m) => text(m._ombrix_review_mark(before, after)),
+};
+
 function handle(data) {
-    if (typeof data === "string") self.engine.feed(data);
-    else if (data.candidates) postMessage({ answer: candidates(data.candidates) });
+    if (typeof data === "string") return self.engine.feed(data);
+    if (data.candidates) return postMessage({ answer: candidates(data.candidates) });
+    const module = self.engine.module;
+    for (const [key, call] of Object.entries(ANALYSIS))
+        if (key in data)
+            return postMessage({ answer: module._ombrix_analysis_begin ? call(data[key], module) : null });
 }
 
 self.onmessage = (event) => {
@@ -54,6 +97,10 @@ createOmbrixEngine({
 }).then((module) => {
     module._ombrix_init();
     self.engine = { module, feed };
-    postMessage({ ready: true, module: simd ? "simd" : "plain" });
+    postMessage({
+        ready: true,
+        module: simd ? "simd" : "plain",
+        analysis: Boolean(module._ombrix_analysis_begin),
+    });
     for (const data of waiting.splice(0)) handle(data);
 });

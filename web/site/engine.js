@@ -52,7 +52,8 @@ export function requestLines(held, position, own, timeMs) {
 
 export class Engine {
     // onLine(line): every line the engine prints; onFault(reason): the worker was replaced;
-    // onReady(module): the module has loaded ("simd" or "plain"); onState(state, timeMs).
+    // onReady(module, analysis): the module has loaded ("simd" or "plain"; whether it has the
+    // analysis layer); onState(state, timeMs).
     // `workerUrl` may ask for the plain module: "engine-worker.js?engine=plain".
     constructor({ onLine, onFault, onReady, onState, workerUrl = "engine-worker.js" }) {
         Object.assign(this, { onLine, onFault, onReady, onState, workerUrl });
@@ -61,6 +62,7 @@ export class Engine {
         this.request = null; // {resolve, reject, timer, timeMs, messages, key, own, position}
         this.waiters = [];
         this.held = null; // the position on the worker's board: {width, height, stones, own}
+        this.hasAnalysis = false; // whether the module has the analysis layer
     }
 
     start() {
@@ -70,7 +72,7 @@ export class Engine {
             const data = event.data;
             if (data.line !== undefined) this.line(data.line);
             else if (data.answer !== undefined) this.waiters.shift()?.resolve(data.answer);
-            else if (data.ready) this.ready(data.module);
+            else if (data.ready) this.ready(data.module, data.analysis);
             else if (data.log !== undefined) this.onLine(data.log);
         };
         worker.onerror = (event) => {
@@ -91,8 +93,9 @@ export class Engine {
         this.onState(state, this.request?.timeMs ?? 0);
     }
 
-    ready(module) {
-        this.onReady(module);
+    ready(module, analysis) {
+        this.hasAnalysis = analysis;
+        this.onReady(module, analysis);
         if (this.request) {
             this.armWatchdog();
             this.setState("thinking");
@@ -161,6 +164,29 @@ export class Engine {
     // {rule, moves: [{x, y}]}, best first.
     candidates() {
         return this.ask({ candidates: OWN });
+    }
+
+    // Live analysis of `position` for `toMove`, up to `lines` candidates: how many will be
+    // searched (0: nothing to analyse there). Then each analysisStep(ms) is the next depth's
+    // report ({depth, candidates: [{x, y, move, score, ending, line}]}), or null when no more
+    // will come. The worker's game is left as it was.
+    analysisBegin(position, toMove, lines) {
+        return this.ask({ analyse: { position: { ...position, toMove }, lines } });
+    }
+
+    async analysisStep(timeMs) {
+        const text = await this.ask({ step: timeMs });
+        return text ? JSON.parse(text) : null;
+    }
+
+    // One position of a game scored for the side to move: {score, chance, ending, best}.
+    async reviewPosition(position, toMove, { depth = 0, timeMs = 0 } = {}) {
+        return JSON.parse(await this.ask({ review: { position: { ...position, toMove }, depth, timeMs } }));
+    }
+
+    // The class of a move from the mover's score before and after it ("" for none).
+    reviewMark(before, after) {
+        return this.ask({ mark: [before, after] });
     }
 
     // A question to the worker answered as {answer}, in order.

@@ -156,3 +156,13 @@ export function describeEnd(over, players) {
     if (over.resigned) return `${winner} wins: ${loser.replace(/^./, (c) => c.toLowerCase())} resigned.`;
     return `${winner} wins with five.`;
 }
+
+// A score on a candidate's point, short enough for a cell: hundredths of the engine's units
+// with a sign ("+4.3"), or a forced result as W or L and the winner's moves ("W3", "L2").
+export function shortScore(score) {
+    const mate = movesToMate(score);
+    if (mate !== null) return (score > 0 ? "W" : "L") + mate;
+    const value = Math.abs(score / 100).toFixed(1);
+    if (value === "0.0") return value;
+    return (score > 0 ? "+" : "-") + value;
+}

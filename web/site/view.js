@@ -95,11 +95,15 @@ function setFlag(point, key, value) {
 
 // Draws the board from one view of the state:
 //   board, numbers (Map index -> move number), last {x, y}, winning (Set of indices),
-//   suggestion {x, y, colour}, candidates [{x, y}] best first, preview {x, y, colour},
+//   suggestion {x, y, colour}, candidates [{x, y, label?}] best first (label: the score to
+//   show in place of the rank), preview {x, y, colour}, line [{x, y, colour}] (a line shown
+//   as numbered see-through stones),
 //   showNumbers, editing, over.
 export function renderBoard(view) {
     const { board } = view;
     const rank = new Map((view.candidates ?? []).map((c, i) => [c.y * board.width + c.x, i + 1]));
+    const labels = new Map((view.candidates ?? []).map((c) => [c.y * board.width + c.x, c.label]));
+    const line = new Map((view.line ?? []).map((m, i) => [m.y * board.width + m.x, { ...m, n: i + 1 }]));
     for (const point of $("board").querySelectorAll(".point")) {
         const x = Number(point.dataset.x);
         const y = Number(point.dataset.y);
@@ -110,7 +114,6 @@ export function renderBoard(view) {
         if (colour !== EMPTY) parts.push(COLOUR_NAMES[colour]);
         const number = view.numbers.get(index);
         setFlag(point, "move", number);
-        point.textContent = view.showNumbers && number !== undefined ? number : "";
         const last = view.last && view.last.x === x && view.last.y === y;
         setFlag(point, "last", last);
         if (last) parts.push("last move");
@@ -120,7 +123,15 @@ export function renderBoard(view) {
         setFlag(point, "suggest", suggested ? COLOUR_NAMES[view.suggestion.colour] : null);
         if (suggested) parts.push("engine's move");
         setFlag(point, "candidate", rank.get(index));
-        if (rank.has(index)) parts.push(`candidate ${rank.get(index)}`);
+        setFlag(point, "score", labels.get(index));
+        if (rank.has(index))
+            parts.push(`candidate ${rank.get(index)}${labels.get(index) ? `, ${labels.get(index)}` : ""}`);
+        const shown = line.get(index);
+        setFlag(point, "lineMove", shown?.n);
+        setFlag(point, "lineStone", shown ? COLOUR_NAMES[shown.colour] : null);
+        if (shown) parts.push(`line move ${shown.n}`);
+        point.textContent =
+            shown && colour === EMPTY ? shown.n : view.showNumbers && number !== undefined ? number : "";
         const preview = view.preview && view.preview.x === x && view.preview.y === y;
         setFlag(point, "preview", preview ? COLOUR_NAMES[view.preview.colour] : null);
         if (preview) parts.push("tap again to play");
@@ -180,9 +191,17 @@ export function renderMoveTree(tree, current, onSelect) {
         element.dataset.stone = COLOUR_NAMES[node.colour];
         element.textContent = pointName(node.x, node.y, tree.height);
         element.title = `Move ${ply}: ${COLOUR_NAMES[node.colour]} ${element.textContent}`;
-        if (node.review?.mark) {
-            element.dataset.mark = node.review.mark;
-            element.title += ` (${MARK_WORDS[node.review.mark]}; best ${node.review.best})`;
+        const mark = node.review?.mark;
+        if (mark) {
+            const best = node.parent.review?.best ?? "";
+            element.dataset.mark = mark;
+            element.title += ` (${MARK_WORDS[mark]}${best ? `; the engine's best: ${best}` : ""})`;
+            if (best) {
+                const hint = document.createElement("small");
+                hint.className = "best";
+                hint.textContent = `best ${best}`;
+                element.append(hint);
+            }
         }
         if (node === current) element.setAttribute("aria-current", "step");
         element.addEventListener("click", () => onSelect(node));
@@ -287,4 +306,25 @@ export function renderEvalGraph(points, total, shownPly, onSelect) {
     }
     svg.setAttribute("viewBox", `0 0 ${width} ${height}`);
     svg.replaceChildren(...children);
+}
+
+// The analysis card: the depth, the words, the lines ([{move, score, line: ["h8", ...]}], best
+// first) with the previewed one marked; a click on a line calls onLine(index).
+export function renderAnalysis({ depth, words, lines, previewed }, onLine) {
+    $("analysis-depth").textContent = depth ? `depth ${depth}` : "";
+    $("analysis-words").textContent = words;
+    $("analysis-words").hidden = !words;
+    const items = lines.map((line, i) => {
+        const item = document.createElement("li");
+        item.dataset.line = i + 1;
+        const score = document.createElement("span");
+        score.className = "score";
+        score.textContent = line.label;
+        item.append(score, ` ${line.line.join(" ")}`);
+        item.title = line.ending ? `${line.move}: ${line.ending}` : `${line.move}: ${line.label}`;
+        if (previewed === i) item.setAttribute("aria-current", "true");
+        item.addEventListener("click", () => onLine(i));
+        return item;
+    });
+    $("analysis-lines").replaceChildren(...items);
 }

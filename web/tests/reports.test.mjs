@@ -6,6 +6,7 @@ import {
     describeScore,
     describeStanding,
     describeEnd,
+    shortScore,
     barFraction,
     SCORE_SCALE,
 } from "../site/reports.js";
@@ -130,4 +131,19 @@ const ENDS = [
 test("the end of a game in words, for the person's game and for a studied one", () => {
     for (const [over, [person, black, white], words] of ENDS)
         assert.equal(describeEnd(over, { person, names: { 1: black, 2: white } }), words);
+});
+
+test("a candidate's score in a cell: hundredths with a sign, or a forced result in the winner's moves", () => {
+    for (const [score, label] of [
+        [426, "+4.3"],
+        [-426, "-4.3"],
+        [4, "0.0"],
+        [-4, "0.0"],
+        [-5, "-0.1"],
+        [999999, "W1"],
+        [999995, "W3"],
+        [-999996, "L2"],
+        [900001, "W50000"],
+    ])
+        assert.equal(shortScore(score), label, String(score));
 });

@@ -1,4 +1,5 @@
-// The engine's view on the page: the position editor and hints.
+// The engine's view on the page: the position editor, hints, live analysis and the review of a
+// whole game.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import path from "node:path";
@@ -10,6 +11,7 @@ import {
     click,
     freePoint,
     name,
+    openExchange,
     openPage,
     page,
     pageMoves,
@@ -88,75 +90,167 @@ test(
     },
 );
 
+// Candidates drawn on the board: [rank, x, y, score label, stone], best first.
+async function boardCandidates() {
+    const found = await page.$$eval("#board .point[data-candidate]", (ps) =>
+        ps.map((p) => [
+            Number(p.dataset.candidate),
+            Number(p.dataset.x),
+            Number(p.dataset.y),
+            p.dataset.score ?? null,
+            p.dataset.stone ?? null,
+        ]),
+    );
+    return found.sort((a, b) => a[0] - b[0]);
+}
+
+function checkCandidates(candidates) {
+    assert.ok(candidates.length >= 1 && candidates.length <= 10, `${candidates.length} candidates`);
+    assert.deepEqual(
+        candidates.map((c) => c[0]),
+        candidates.map((_, i) => i + 1),
+    );
+    for (const [rank, , , score, stone] of candidates) {
+        assert.match(score, /^([+-]?\d+\.\d|[WL]\d+)$/, `candidate ${rank}'s label`);
+        assert.equal(stone, null, `candidate ${rank} on an empty point`);
+    }
+}
+
 test(
-    "hint and candidates: the engine's move for the person, its ranked candidates, not played",
+    "a hint: the best line of a short analysis, scored candidates, nothing played; the game goes on as on the native brain",
     { timeout: 60000 },
     async () => {
         await openPage();
         const referee = new NativeBrain();
         try {
+            referee.send("START 15", `INFO timeout_turn ${MOVE_TIMEOUT}`);
             await click(7, 7);
             const [first] = (await pageMoves()).slice(1);
+            assert.deepEqual([first.x, first.y], await referee.move("TURN 7,7"));
             await page.click("#hint");
-            await page.waitForSelector("#board .point[data-candidate]");
-            const candidates = await page.$$eval("#board .point[data-candidate]", (ps) =>
-                ps.map((p) => [
-                    Number(p.dataset.candidate),
-                    Number(p.dataset.x),
-                    Number(p.dataset.y),
-                    p.dataset.stone ?? null,
-                ]),
-            );
-            candidates.sort((a, b) => a[0] - b[0]);
-            assert.ok(candidates.length >= 2 && candidates.length <= 10, `${candidates.length} candidates`);
-            assert.deepEqual(
-                candidates.map((c) => c[0]),
-                candidates.map((_, i) => i + 1),
-            );
-            assert.ok(
-                candidates.every((c) => c[3] === null),
-                "candidates on empty points",
-            );
-            // The hint is the native brain's move for black there, and nothing was played.
-            const expected = await referee.move(
-                "START 15",
-                `INFO timeout_turn ${MOVE_TIMEOUT}`,
-                "BOARD",
-                "7,7,1",
-                `${first.x},${first.y},2`,
-                "DONE",
-            );
-            const hinted = point(...expected);
-            assert.equal(await hinted.getAttribute("data-suggest"), "black");
-            assert.notEqual(await hinted.getAttribute("data-candidate"), null);
+            await page.waitForSelector("#board .point[data-suggest]");
+            const candidates = await boardCandidates();
+            checkCandidates(candidates);
+            const [, bx, by] = candidates[0];
+            assert.equal(await point(bx, by).getAttribute("data-suggest"), "black");
             assert.equal(await stoneCount(), 2);
             assert.match(
                 await page.textContent("#status"),
-                new RegExp(`^Hint: ${name(...expected)} \\(marked\\)`),
+                new RegExp(`^Hint: ${name(bx, by)} \\(marked\\)`),
             );
+            assert.match(await page.textContent("#info-move"), new RegExp(`^${name(bx, by)}$`));
 
             // Playing clears the hint; the engine's answer is still the native brain's.
             const [x, y] = await freePoint([6, 8], [8, 6]);
             await click(x, y);
             assert.equal(await page.locator("#board .point[data-candidate]").count(), 0);
             const answer = (await pageMoves())[3];
-            referee.send(`TAKEBACK ${expected[0]},${expected[1]}`);
-            assert.equal(await referee.reply(), "OK");
-            const native = await referee.move(
-                "START 15",
-                "BOARD",
-                "7,7,2",
-                `${first.x},${first.y},1`,
-                `${x},${y},2`,
-                "DONE",
-            );
-            assert.deepEqual([answer.x, answer.y], native);
-            await page.mouse.move(0, 0);
-            await page.click("#hint");
-            await page.waitForSelector("#board .point[data-candidate]");
-            await page.screenshot({ path: path.join(SHOTS, "board.png") });
+            assert.deepEqual([answer.x, answer.y], await referee.move(`TURN ${x},${y}`));
         } finally {
             referee.stop();
         }
+    },
+);
+
+test(
+    "live analysis: depth after depth, scored candidates and their lines, following the board while reviewing",
+    { timeout: 90000 },
+    async () => {
+        await openPage();
+        await click(7, 7);
+        await click(...(await freePoint([9, 6], [5, 9])));
+        await page.click("#analyse-position");
+        assert.equal(await page.getAttribute("#analyse-position", "aria-pressed"), "true");
+        await page.waitForFunction(() =>
+            /^depth \d+$/.test(document.getElementById("analysis-depth").textContent),
+        );
+        const depth = () => page.textContent("#analysis-depth").then((t) => Number(t.split(" ")[1]));
+        const reached = await depth();
+        await page.waitForFunction(
+            (reached) =>
+                Number(document.getElementById("analysis-depth").textContent.split(" ")[1]) > reached,
+            reached,
+            { timeout: 30000 },
+        );
+        const candidates = await boardCandidates();
+        checkCandidates(candidates);
+        const lines = await page.$$eval("#analysis-lines li", (ls) => ls.map((l) => l.textContent));
+        assert.equal(lines.length, candidates.length);
+        assert.match(lines[0], new RegExp(`^\\S+ ${name(candidates[0][1], candidates[0][2])}( [a-o]\\d+)*$`));
+
+        // A line clicked is shown on the board as numbered see-through stones.
+        await page.click("#analysis-lines li[data-line='1']");
+        assert.equal(await point(candidates[0][1], candidates[0][2]).getAttribute("data-line-move"), "1");
+        await page.mouse.move(0, 0);
+        await page.screenshot({ path: path.join(SHOTS, "analysis.png") });
+
+        // Stepping back: the analysis starts again on the position shown, its candidates there.
+        await page.click("#prev-move");
+        await page.waitForFunction(() => document.querySelector("#board .point[data-candidate]"));
+        for (const [rank, x, y] of await boardCandidates())
+            assert.equal(await point(x, y).getAttribute("data-stone"), null, `candidate ${rank}`);
+        assert.equal(await stoneCount(), 3);
+        await page.click("#analyse-position");
+        assert.equal(await page.getAttribute("#analyse-position", "aria-pressed"), "false");
+        assert.equal(await page.locator("#board .point[data-candidate]").count(), 0);
+    },
+);
+
+// A game where black's four (h8 to k8, closed at g8) wins at l8: white lets it be (move 8),
+// black plays elsewhere (move 9, a missed win), white closes it (move 10).
+const MISSED_WIN = "(;GM[4]SZ[15]PB[Ann]PW[Bo];B[hh];W[gh];B[ih];W[ao];B[jh];W[am];B[kh];W[ak];B[oo];W[lh])";
+
+test(
+    "a whole-game review: every position scored on the graph, the missed win marked with the best move, saved and exported",
+    { timeout: 180000 },
+    async () => {
+        await openPage();
+        await openExchange();
+        await page.fill("#record-text", MISSED_WIN);
+        await page.click("#load-record");
+        await page.waitForSelector("#move-list li[data-ply='10']");
+        await page.click("#review-game");
+        assert.equal(await page.textContent("#review-game"), "Cancel review");
+        assert.equal(await page.isVisible("#review-progress"), true);
+        await page.waitForFunction(
+            () => document.getElementById("review-game").textContent === "Review game",
+            null,
+            {
+                timeout: 150000,
+            },
+        );
+        assert.equal(await page.isVisible("#review-progress"), false);
+        const marks = await page.$$eval("#move-list li[data-mark]", (ls) =>
+            ls.map((l) => [Number(l.dataset.ply), l.dataset.mark]),
+        );
+        assert.ok(
+            marks.some(([ply, mark]) => ply === 9 && mark === "missed-win"),
+            JSON.stringify(marks),
+        );
+        assert.ok(
+            marks.some(([ply, mark]) => ply === 8 && mark === "losing"),
+            JSON.stringify(marks),
+        );
+        assert.match(await page.textContent("#move-list li[data-ply='9'] .best"), /^best l8$/);
+        assert.match(
+            await page.textContent("#review-summary"),
+            /^Black \(Ann\): [^.]*missed wins \d[^.]*\. White \(Bo\): [^.]*losing moves \d/,
+        );
+        // Every position has its point on the graph; a click goes there.
+        assert.equal(await page.locator("#eval-graph circle[data-ply]").count(), 11);
+        assert.equal(await page.getAttribute("#eval-graph circle[data-ply='9']", "data-mark"), "missed-win");
+        await page.click("#eval-graph circle[data-ply='5']");
+        assert.equal(await stoneCount(), 5);
+        await page.click("#last-move");
+        await page.mouse.move(0, 0);
+        await page.screenshot({ path: path.join(SHOTS, "review.png") });
+
+        await page.click("#export");
+        assert.match(
+            await page.inputValue("#record-text"),
+            /;B\[oo\]BM\[2\]C\[Missed-win\. Black o1: [^\]]* after\. Best l8\.\]/,
+        );
+        await page.reload();
+        await page.waitForSelector("#move-list li[data-ply='9'][data-mark='missed-win']");
     },
 );

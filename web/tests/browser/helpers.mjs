@@ -137,7 +137,7 @@ export async function moveList() {
         items.map((li) => [
             Number(li.dataset.ply),
             li.dataset.stone,
-            li.textContent,
+            li.firstChild.textContent,
             li.hasAttribute("aria-current"),
         ]),
     );
