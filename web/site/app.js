@@ -753,11 +753,25 @@ function showEngineState(state, timeMs) {
 // ---------------------------------------------------------------------------------------------
 // Drawing: the board, the record, the panel; nothing here changes the game.
 
-// The search the card shows: one of the position on the board (a hint), else the one whose
-// move led to it.
+// The search the card shows: one of the position on the board (a hint, the review), else the
+// one whose move led to it.
 function shownSearch() {
     if (game.mode === "edit") return editor.search;
     if (game.hint) return game.hint.search;
+    // A reviewed position: the review's search of it, with its best move.
+    const reviewed = game.node.review;
+    const best = reviewed?.best && parsePointName(reviewed.best, game.tree.width, game.tree.height);
+    if (best && reviewed.score !== undefined)
+        return {
+            move: best,
+            colour: toMove(),
+            height: game.tree.height,
+            depth: null,
+            score: reviewed.score,
+            ending: "the review's search of this position",
+            threat: null,
+            speed: null,
+        };
     return game.node.search ?? null;
 }
 

@@ -14,8 +14,8 @@ export const MARK_WORDS = {
 // the smallest a finger can still hit with "tap twice to play".
 const MAX_CELL = 44;
 const MIN_CELL = 14;
-// The room kept under the board and its bar, in pixels (the gaps between them and a margin).
-const BELOW_BOARD = 28;
+// The room kept under the board and its bars, in pixels (the gaps between them and a margin).
+const BELOW_BOARD = 36;
 const SVG = "http://www.w3.org/2000/svg";
 
 const $ = (id) => document.getElementById(id);
@@ -72,8 +72,9 @@ export function buildBoard(board) {
 }
 
 // The cell size that fits the board across its column (the panel beside it on a laptop, the
-// screen's width on a phone) and, with the bar of review buttons under it, in the window's
-// height below where it starts, so that board and bar are seen together without scrolling.
+// screen's width on a phone) and, with the bars of review and analysis buttons under it, in the
+// window's height below where it starts, so that board and bars are seen together without
+// scrolling.
 export function sizeBoard() {
     const element = $("board");
     const columns = Number(element.dataset.width);
@@ -82,7 +83,8 @@ export function sizeBoard() {
     const area = document.querySelector(".board-area");
     const width = area.clientWidth - 8;
     const top = element.getBoundingClientRect().top + window.scrollY;
-    const height = window.innerHeight - top - $("board-bar").offsetHeight - BELOW_BOARD;
+    const bars = $("board-bar").offsetHeight + document.querySelector(".board-tools").offsetHeight;
+    const height = window.innerHeight - top - bars - BELOW_BOARD;
     // The labels and the padding take about 1.3 cells across and down.
     const cell = Math.floor(Math.min(width / (columns + 1.3), height / (rows + 1.3), MAX_CELL));
     element.style.setProperty("--cell", Math.max(cell, MIN_CELL) + "px");

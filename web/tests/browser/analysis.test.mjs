@@ -241,6 +241,11 @@ test(
         assert.equal(await page.getAttribute("#eval-graph circle[data-ply='9']", "data-mark"), "missed-win");
         await page.click("#eval-graph circle[data-ply='5']");
         assert.equal(await stoneCount(), 5);
+        // The card shows the review's search of the position on the board: after move 8, black
+        // completes five at l8.
+        await page.click("#eval-graph circle[data-ply='8']");
+        assert.equal(await page.textContent("#info-move"), "l8");
+        assert.equal(await page.textContent("#eval-words"), "Black wins with its next move");
         await page.click("#last-move");
         await page.mouse.move(0, 0);
         await page.screenshot({ path: path.join(SHOTS, "review.png") });

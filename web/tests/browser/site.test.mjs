@@ -147,8 +147,10 @@ test(
         await settle(0);
         const top = async () => (await page.locator("#board").boundingBox()).y;
         const boardTop = await top();
-        const bar = await page.locator("#board-bar").boundingBox();
-        assert.ok(bar.y + bar.height <= 844, `the bar ends at ${bar.y + bar.height}`);
+        for (const bar of ["#board-bar", ".board-tools"]) {
+            const box = await page.locator(bar).boundingBox();
+            assert.ok(box.y + box.height <= 844, `${bar} ends at ${box.y + box.height}`);
+        }
         const labels = await page.$$eval("#board .label", (ls) =>
             ls.map((l) => parseFloat(getComputedStyle(l).fontSize)),
         );
