@@ -545,6 +545,7 @@ async function reviewGame() {
             if (ended && !ended.resigned) score = ended.winner === EMPTY ? 0 : -SCORE_WIN;
             else {
                 const result = await engine.reviewPosition(positionOf(node), toMove(node));
+                if (!result) break;
                 score = result.score;
                 best = result.best?.move ?? "";
             }

@@ -179,9 +179,11 @@ export class Engine {
         return text ? JSON.parse(text) : null;
     }
 
-    // One position of a game scored for the side to move: {score, chance, ending, best}.
+    // One position of a game scored for the side to move: {score, chance, ending, best}; null
+    // for a position the engine cannot score.
     async reviewPosition(position, toMove, { depth = 0, timeMs = 0 } = {}) {
-        return JSON.parse(await this.ask({ review: { position: { ...position, toMove }, depth, timeMs } }));
+        const text = await this.ask({ review: { position: { ...position, toMove }, depth, timeMs } });
+        return text ? JSON.parse(text) : null;
     }
 
     // The class of a move from the mover's score before and after it ("" for none).
