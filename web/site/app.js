@@ -44,7 +44,7 @@ import {
 } from "./tree.js";
 import { parseRecordText, parseShareText } from "./record.js";
 import { readParameters } from "./params.js";
-import { LEVELS, DEFAULT_LEVEL, levelTime } from "./levels.js";
+import { LEVELS, DEFAULT_LEVEL, levelDepth } from "./levels.js";
 import { saveGame, restoreGame, offerSgf, readFileText, shareLink } from "./store.js";
 import { renderPanel, standingWords } from "./panel.js";
 import {
@@ -129,7 +129,7 @@ function atLineEnd() {
 }
 
 function timePerMove() {
-    return levelTime($("level").value, Number($("time-per-move").value));
+    return Number($("time-per-move").value);
 }
 
 // Whether the engine is to play the next move of the game on the board.
@@ -252,7 +252,7 @@ async function engineMove() {
     setStatus("The engine is thinking…");
     let answer;
     try {
-        answer = await engine.move(position, own, timePerMove());
+        answer = await levelMove(position, own);
     } catch (error) {
         if (!(error instanceof EngineStopped)) throw error;
         // A fault restarted the worker: ask again if the game still waits for this move.
@@ -264,14 +264,46 @@ async function engineMove() {
     if (!onBoard(board, answer.x, answer.y) || cellAt(board, answer.x, answer.y) !== EMPTY)
         return setStatus(`The engine answered an impossible move (${answer.x},${answer.y}).`);
     const child = addMove(node, answer.x, answer.y, own);
-    const report = readReport(answer.messages);
-    child.search = { ...report, move: answer, colour: own, height: board.height };
-    if (report.score !== null) child.score = own === BLACK ? report.score : -report.score;
+    child.search = answer.search;
+    const { score } = answer.search;
+    if (score !== null) child.score = own === BLACK ? score : -score;
     if (game.node !== node) return update();
     game.node = child;
     update();
     if (overAt()) return continueGame();
     setStatus(`The engine played ${pointName(answer.x, answer.y, board.height)}. Your move.`);
+}
+
+// The engine's move at the level chosen: {x, y, search}. A level below full strength searches
+// to its fixed depth; full strength (or an engine without the analysis layer) is the brain's
+// move request with the time per move.
+async function levelMove(position, own) {
+    const depth = levelDepth($("level").value);
+    const height = position.height;
+    if (depth && engine.hasAnalysis) {
+        const result = await engine.reviewPosition(position, own, { depth });
+        if (result?.best) {
+            const { best } = result;
+            const ending = result.ending || `searched to depth ${depth}, the level's`;
+            const search = {
+                move: best,
+                colour: own,
+                height,
+                depth,
+                score: result.score,
+                ending,
+                threat: null,
+                speed: null,
+            };
+            return { x: best.x, y: best.y, search };
+        }
+    }
+    const answer = await engine.move(position, own, timePerMove());
+    return {
+        x: answer.x,
+        y: answer.y,
+        search: { ...readReport(answer.messages), move: answer, colour: own, height },
+    };
 }
 
 // Takes back the person's last move of the line and what came after it.
@@ -1042,7 +1074,9 @@ function fillSizes(select, value) {
 function showLevel() {
     const full = $("level").value === "full";
     $("time-per-move").disabled = !full;
-    $("time-per-move").title = full ? "" : "The level sets the time; choose Full strength to set it here";
+    $("time-per-move").title = full
+        ? ""
+        : "The level searches to a fixed depth; choose Full strength to set the time";
 }
 
 function listen() {

@@ -1,18 +1,17 @@
-// The engine's strength levels: each a ceiling on its time per move. At 100 ms the engine has
-// no time to search (its budget is the time less 100 ms), so it plays its threat rules and then
-// the first move of its own ranking: a player a beginner can beat. "full" uses the time per
-// move the person chose.
+// The engine's strength levels: a search to a fixed depth (the analysis layer's, as the review
+// scores a position), or at full strength the brain's own move request with the time per move
+// the person chose. At depth 2 the engine sees its own and the opponent's next move and no
+// further: a player a beginner can beat.
 export const LEVELS = [
-    { key: "beginner", name: "Beginner", timeMs: 100 },
-    { key: "casual", name: "Casual", timeMs: 300 },
-    { key: "club", name: "Club", timeMs: 1000 },
-    { key: "full", name: "Full strength", timeMs: null },
+    { key: "beginner", name: "Beginner (depth 2)", depth: 2 },
+    { key: "casual", name: "Casual (depth 4)", depth: 4 },
+    { key: "club", name: "Club (depth 6)", depth: 6 },
+    { key: "full", name: "Full strength", depth: null },
 ];
 
 export const DEFAULT_LEVEL = "full";
 
-// The time per move at `level` when the person chose `chosenMs`.
-export function levelTime(level, chosenMs) {
-    const found = LEVELS.find((l) => l.key === level);
-    return found?.timeMs ? Math.min(found.timeMs, chosenMs) : chosenMs;
+// The fixed depth of a level, or null for full strength.
+export function levelDepth(level) {
+    return LEVELS.find((l) => l.key === level)?.depth ?? null;
 }

@@ -253,29 +253,26 @@ test(
 );
 
 test(
-    "the beginner level caps the engine's time at 100 ms whatever the time per move",
+    "the beginner level: a search to depth 2 for each engine move, whatever the time per move",
     { timeout: 60000 },
     async () => {
         await page.goto(`${baseUrl}?level=beginner&time=5000`);
         await settle(0);
         assert.equal(await page.inputValue("#level"), "beginner");
         assert.ok(await page.isDisabled("#time-per-move"));
-        assert.match(await page.getAttribute("#time-per-move", "title"), /level sets the time/);
-        const referee = new NativeBrain();
-        try {
-            const started = Date.now();
-            await click(7, 7);
-            const [x, y] = await freePoint([9, 6], [5, 9]);
-            await click(x, y);
-            assert.ok(Date.now() - started < 4000, "two answers well within one 5 s move");
-            const moves = await pageMoves();
-            assert.deepEqual(
-                [moves[1].x, moves[1].y],
-                await referee.move("START 15", "INFO timeout_turn 100", "TURN 7,7"),
-            );
-            assert.deepEqual([moves[3].x, moves[3].y], await referee.move(`TURN ${x},${y}`));
-        } finally {
-            referee.stop();
-        }
+        assert.match(await page.getAttribute("#time-per-move", "title"), /fixed depth/);
+        const started = Date.now();
+        await click(7, 7);
+        assert.equal(await page.textContent("#info-depth"), "2");
+        const [x, y] = await freePoint([9, 6], [5, 9]);
+        await click(x, y);
+        assert.equal(await page.textContent("#info-depth"), "2");
+        assert.ok(Date.now() - started < 4000, "two answers well within one 5 s move");
+        // The level is kept with the game; full strength gives the time back.
+        await page.reload();
+        await settle(4);
+        assert.equal(await page.inputValue("#level"), "beginner");
+        await page.selectOption("#level", "full");
+        assert.ok(await page.isEnabled("#time-per-move"));
     },
 );
