@@ -273,3 +273,42 @@ test("a reviewed SGF: marks, scores and best moves read from the review's proper
         /;B\[jj\]BM\[2\]C\[Missed-win\. Black j6: win in 3 before, -50 after\. Best k11\.\]/,
     );
 });
+
+test("a game reviewed by ombrix-analyse reads back with its marks, best moves and scores", () => {
+    // ombrix-analyse review at depth 8 of a game with a losing move and a missed win.
+    const reviewed = [
+        "(",
+        ";GM[4]SZ[15]PB[Ann]PW[Bo]C[Review by ombrix-analyse at depth 8. Black: 2 missed wins, 0 losing moves, 0 mistakes, 0 inaccuracies. White: 0 missed wins, 2 losing moves, 1 mistakes, 0 inaccuracies.]",
+        ";B[hh]C[Black h8: -53 before, +304 after (46% -> 70%).]",
+        ";W[gh]C[White g8: -304 before, -150 after (30% -> 40%).]",
+        ";B[ih]C[Black i8: +150 before, +145 after (60% -> 60%). Best g9.]",
+        ";W[ao]C[Mistake. White a1: -145 before, -522 after (40% -> 19%). Best h9, line h9 i10 e6 f7 i9 j9 g6 k8.]BM[1]",
+        ";B[jh]C[Black j8: +522 before, +435 after (81% -> 77%). Best h9.]",
+        ";W[am]C[Losing. White a3: -435 before, loss in 6 after (23% -> 0%). Best g9, line g9 h7 g10 g7 h10 i7 g11 g12 f7.]BM[2]",
+        ";B[kh]C[Missed-win. Black k8: win in 6 before, +1247 after (100% -> 97%). Best i9, line i9 g7 g9 i7 h9 f9 h10 k7 h11 h7.]BM[2]",
+        ";W[ak]C[Losing. White a5: -1247 before, loss in 1 after (3% -> 0%). Best l8, line l8 i9 g7 k7 l6 k9 k6 i7.]BM[2]",
+        ";B[oo]C[Missed-win. Black o1: win in 1 before, +411 after (100% -> 76%). Best l8.]BM[2]",
+        ";W[lh]C[White l8: -411 before, -411 after (24% -> 24%).])",
+    ].join("");
+    const tree = first(reviewed);
+    const line = pathTo(lineEnd(tree.root));
+    assert.deepEqual(
+        line.map((n, i) => [i + 1, n.review.mark]).filter(([, mark]) => mark),
+        [
+            [4, "mistake"],
+            [6, "losing"],
+            [7, "missed-win"],
+            [8, "losing"],
+            [9, "missed-win"],
+        ],
+    );
+    assert.equal(line[7].review.best, "l8");
+    assert.deepEqual(
+        line.map((n) => n.score),
+        [304, 150, 145, 522, 435, 999989, 1247, 999999, 411, 411],
+    );
+    assert.deepEqual(
+        pathTo(lineEnd(first(toSgf(tree)).root)).map((n) => n.review.mark),
+        line.map((n) => n.review.mark),
+    );
+});
