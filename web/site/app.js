@@ -1,30 +1,9 @@
 // The board page's flow: what a click, a key or a button means in the state the game is in,
 // and what the engine is asked. It keeps the state and asks for redraws; drawing is view.js and
 // panel.js, the engine's bookkeeping engine.js, records and storage record.js and store.js.
-import {
-    BLACK,
-    WHITE,
-    EMPTY,
-    makeBoard,
-    onBoard,
-    cellAt,
-    setCell,
-    winningLine,
-    isFull,
-    pointName,
-    parsePointName,
-} from "./board.js";
+import { BLACK, WHITE, EMPTY, onBoard, cellAt, pointName, parsePointName } from "./board.js";
 import { Engine, EngineStopped, positionKey } from "./engine.js";
-import {
-    readReport,
-    ROOT_RULES,
-    SCORE_WIN,
-    barFraction,
-    describeEnd,
-    describeScore,
-    playerName,
-    shortScore,
-} from "./reports.js";
+import { readReport, ROOT_RULES, barFraction, describeEnd, playerName, shortScore } from "./reports.js";
 import {
     RecordError,
     makeTree,
@@ -46,6 +25,30 @@ import { parseRecordText, parseShareText } from "./record.js";
 import { readParameters } from "./params.js";
 import { LEVELS, DEFAULT_LEVEL, levelDepth } from "./levels.js";
 import { saveGame, restoreGame, offerSgf, readFileText, shareLink } from "./store.js";
+import {
+    live,
+    review,
+    useStudy,
+    toggleAnalysis,
+    runAnalysis,
+    previewLine,
+    lineMoves,
+    liveView,
+    analysedHint,
+    reviewGame,
+    reviewSummary,
+} from "./study.js";
+import {
+    editor,
+    useEditor,
+    showEditor,
+    enterEditor,
+    leaveEditor,
+    editPoint,
+    clearEditorBoard,
+    editorMove,
+    playSuggestion,
+} from "./editor.js";
 import { renderPanel, standingWords } from "./panel.js";
 import {
     COLOUR_NAMES,
@@ -58,9 +61,6 @@ import {
     renderAnalysis,
 } from "./view.js";
 
-// Live analysis: the candidates searched, and the time each depth may take.
-const ANALYSIS_LINES = 5;
-const ANALYSIS_STEP_MS = 3000;
 const PERSON_NAME = "You";
 const ENGINE_NAME = "Ombrix";
 const LOG_LINES = 60;
@@ -81,12 +81,6 @@ const game = {
 game.node = game.tree.root;
 
 const panel = { status: "Loading the engine…", notice: null };
-// Live analysis of the position on the board: on, the position's key, its last report, the
-// line previewed.
-const live = { on: false, key: null, report: null, words: "", previewed: null };
-// The review of the line on the board while it runs.
-const review = { running: false, cancelled: false };
-const editor = { board: makeBoard(15, 15), stones: [], suggestion: null, candidates: [], search: null };
 
 const engine = new Engine({
     onLine: appendLog,
@@ -425,318 +419,6 @@ async function hint() {
             found.candidates.map((c) => pointName(c.x, c.y, height)).join(" ") +
             ".",
     );
-}
-
-// ---------------------------------------------------------------------------------------------
-// Live analysis: the position on the board searched deeper and deeper, each depth's candidates
-// with their scores; it follows the board to each new position until it is stopped.
-
-function toggleAnalysis() {
-    if (!engine.hasAnalysis) return notify("This engine build has no analysis.", "info");
-    live.on = !live.on;
-    live.key = null;
-    live.report = null;
-    live.previewed = null;
-    if (live.on) runAnalysis();
-    else render();
-}
-
-async function runAnalysis() {
-    const node = game.node;
-    const position = positionOf(node);
-    const key = positionKey(position);
-    live.key = key;
-    live.report = null;
-    live.previewed = null;
-    live.words = "Analysing…";
-    render();
-    const current = () => live.on && live.key === key;
-    try {
-        const count = await engine.analysisBegin(position, toMove(node), ANALYSIS_LINES);
-        if (!count) {
-            if (current())
-                live.words = overAt(node) ? "The game is over here." : "Nothing to analyse here now.";
-            return render();
-        }
-        while (current()) {
-            const report = await engine.analysisStep(ANALYSIS_STEP_MS);
-            if (!current()) return;
-            if (!report) break;
-            live.report = report;
-            live.words = "";
-            render();
-        }
-        if (current())
-            live.words = live.report
-                ? `Stopped at depth ${live.report.depth}: the result is final, or the next depth needs more than ${ANALYSIS_STEP_MS / 1000} s.`
-                : "No depth finished in time.";
-    } catch (error) {
-        if (!(error instanceof EngineStopped)) throw error;
-        if (current()) live.words = "The analysis was stopped.";
-    }
-    render();
-}
-
-// A line of the analysis shown on the board (a second click hides it).
-function previewLine(index) {
-    live.previewed = live.previewed === index ? null : index;
-    render();
-}
-
-// The moves of a line in the page's notation, from the position on the board.
-function lineMoves(names) {
-    let colour = toMove();
-    const moves = [];
-    for (const name of names) {
-        const point = parsePointName(name, game.tree.width, game.tree.height);
-        if (!point) break;
-        moves.push({ ...point, colour });
-        colour = otherColour(colour);
-    }
-    return moves;
-}
-
-// What the analysis shows now: only a report of the position on the board.
-function liveView() {
-    if (!live.on || game.mode !== "play" || live.key !== positionKey(positionOf(game.node))) return null;
-    return live.report;
-}
-
-// The hint as the best line of a short analysis: depths until the time per move is spent.
-async function analysedHint(node, position, own) {
-    const key = positionKey(position);
-    const budget = timePerMove();
-    const started = performance.now();
-    let report = null;
-    try {
-        if (await engine.analysisBegin(position, own, ANALYSIS_LINES)) {
-            for (;;) {
-                const left = budget - (performance.now() - started);
-                if (report && left < 1) break;
-                // The first depth is searched whatever the time: a hint always has a move.
-                const next = await engine.analysisStep(report ? Math.ceil(left) : 0);
-                if (!next) break;
-                report = next;
-            }
-        }
-    } catch (error) {
-        if (!(error instanceof EngineStopped)) throw error;
-        return continueGame();
-    }
-    if (game.node !== node || key !== positionKey(positionOf(game.node))) return;
-    if (!report?.candidates.length) return setStatus("No hint: no depth of the search finished in the time.");
-    const [best] = report.candidates;
-    const { height } = game.tree;
-    game.hint = {
-        x: best.x,
-        y: best.y,
-        colour: own,
-        candidates: report.candidates.map((c) => ({ x: c.x, y: c.y, label: shortScore(c.score) })),
-        search: {
-            move: best,
-            colour: own,
-            height,
-            depth: report.depth,
-            score: best.score,
-            ending: best.ending || `the best of ${report.candidates.length} lines`,
-            threat: null,
-            speed: null,
-        },
-    };
-    render();
-    setStatus(`Hint: ${best.move} (marked), ${describeScore(best.score)}; the line ${best.line.join(" ")}.`);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Whole-game review: every position of the line on the board scored, then each move marked
-// from its mover's score before and after it.
-
-async function reviewGame() {
-    if (review.running) {
-        review.cancelled = true;
-        return;
-    }
-    if (!engine.hasAnalysis) return notify("This engine build has no analysis.", "info");
-    const tree = game.tree;
-    const nodes = [tree.root, ...pathTo(lineEnd(game.node))];
-    if (nodes.length < 2) return notify("There is no move to review yet.", "info");
-    review.running = true;
-    review.cancelled = false;
-    const progress = $("review-progress");
-    progress.max = nodes.length;
-    progress.value = 0;
-    render();
-    const intact = () => !review.cancelled && game.tree === tree;
-    try {
-        for (const node of nodes) {
-            if (!intact()) break;
-            const ended = positionAt(tree, node).over;
-            let score;
-            let best = "";
-            // A five or a full board ends the game: the side to move has lost, or it is a draw.
-            if (ended && !ended.resigned) score = ended.winner === EMPTY ? 0 : -SCORE_WIN;
-            else {
-                const result = await engine.reviewPosition(positionOf(node), toMove(node));
-                if (!result) break;
-                score = result.score;
-                best = result.best?.move ?? "";
-            }
-            node.review = { ...node.review, score, best };
-            node.score = toMove(node) === BLACK ? score : -score;
-            progress.value += 1;
-            render();
-        }
-        for (let i = 1; i < nodes.length && intact(); i++) {
-            const [before, after] = [nodes[i - 1].review?.score, nodes[i].review?.score];
-            if (before === undefined || after === undefined) break;
-            nodes[i].review.mark = await engine.reviewMark(before, -after);
-        }
-    } catch (error) {
-        if (!(error instanceof EngineStopped)) throw error;
-        review.cancelled = true;
-    }
-    review.running = false;
-    const done = !review.cancelled;
-    notify(
-        done ? "Review finished: the marks are in the move list and on the graph." : "Review cancelled.",
-        "info",
-    );
-    update();
-}
-
-// A summary per side of the reviewed line: how many moves of each mark.
-function reviewSummary() {
-    const line = pathTo(lineEnd(game.node));
-    if (!line.some((n) => n.review?.mark !== undefined)) return "";
-    return [BLACK, WHITE]
-        .map((colour) => {
-            const counts = {};
-            for (const n of line)
-                if (n.colour === colour && n.review?.mark)
-                    counts[n.review.mark] = (counts[n.review.mark] ?? 0) + 1;
-            const words = Object.entries(counts).map(([mark, count]) => `${MARK_NAMES[mark]} ${count}`);
-            return `${capital(playerName(colour, players()))}: ${words.length ? words.join(", ") : "no marked move"}.`;
-        })
-        .join(" ");
-}
-
-// The marks' names in the review's summary.
-const MARK_NAMES = {
-    inaccuracy: "inaccuracies",
-    mistake: "mistakes",
-    losing: "losing moves",
-    "missed-win": "missed wins",
-};
-
-// ---------------------------------------------------------------------------------------------
-// The position editor: stones placed by hand, the engine's move for either side.
-
-function showEditor(on) {
-    $("editor-panel").hidden = !on;
-    $("edit-position").disabled = on;
-}
-
-function enterEditor() {
-    engine.stop();
-    game.mode = "edit";
-    const { board } = positionAt(game.tree, game.node);
-    editor.board = board;
-    editor.stones = stonesAt(game.tree, game.node).map(({ x, y }) => ({ x, y }));
-    setSuggestion(null);
-    showEditor(true);
-    updateToMove();
-    render();
-    setStatus("Set up a position, then ask for the engine's move.");
-}
-
-function leaveEditor() {
-    game.mode = "play";
-    showEditor(false);
-    render();
-    continueGame();
-}
-
-function updateToMove() {
-    let black = 0;
-    let white = 0;
-    for (const c of editor.board.cells) {
-        if (c === BLACK) black++;
-        if (c === WHITE) white++;
-    }
-    $("to-move").value = black > white ? "white" : "black";
-}
-
-function editPoint(x, y) {
-    if (engine.busy) return notify("The engine is thinking: wait for its move.", "info");
-    const tool = document.querySelector("input[name=tool]:checked").value;
-    const value = tool === "black" ? BLACK : tool === "white" ? WHITE : EMPTY;
-    setCell(editor.board, x, y, value);
-    editor.stones = editor.stones.filter((s) => s.x !== x || s.y !== y);
-    if (value !== EMPTY) editor.stones.push({ x, y });
-    setSuggestion(null);
-    updateToMove();
-    render();
-}
-
-function clearEditorBoard() {
-    if (engine.busy) return notify("The engine is thinking: wait for its move.", "info");
-    editor.board.cells.fill(EMPTY);
-    editor.stones = [];
-    setSuggestion(null);
-    updateToMove();
-    render();
-}
-
-function setSuggestion(move, candidates = [], search = null) {
-    editor.suggestion = move;
-    editor.candidates = candidates;
-    editor.search = search;
-    $("play-suggestion").disabled = !move;
-}
-
-async function editorMove() {
-    if (engine.busy) return notify("The engine is thinking: wait for its move.", "info");
-    const own = $("to-move").value === "white" ? WHITE : BLACK;
-    const board = editor.board;
-    for (const { x, y } of editor.stones) {
-        if (winningLine(board, x, y)) return setStatus("This position already has five in a row.");
-    }
-    if (isFull(board)) return setStatus("The board is full.");
-    setStatus("The engine is thinking…");
-    const stones = editor.stones.map(({ x, y }) => ({ x, y, colour: cellAt(board, x, y) }));
-    let found;
-    try {
-        const answer = await engine.move(
-            { width: board.width, height: board.height, stones },
-            own,
-            timePerMove(),
-        );
-        engine.takeBackAnswer(answer);
-        const candidates = await engine.candidates();
-        found = { ...answer, candidates: candidates.moves, rule: candidates.rule };
-    } catch (error) {
-        if (!(error instanceof EngineStopped)) throw error;
-        return;
-    }
-    if (game.mode !== "edit" || editor.board !== board) return;
-    const search = { ...readReport(found.messages), move: found, colour: own, height: board.height };
-    setSuggestion({ x: found.x, y: found.y, colour: own }, found.candidates, search);
-    render();
-    setStatus(
-        `The engine would play ${pointName(found.x, found.y, board.height)} for ${COLOUR_NAMES[own]}; ` +
-            `${ROOT_RULES[found.rule]}: ${found.candidates.map((c) => pointName(c.x, c.y, board.height)).join(" ")}.`,
-    );
-}
-
-function playSuggestion() {
-    const move = editor.suggestion;
-    if (!move) return;
-    setCell(editor.board, move.x, move.y, move.colour);
-    editor.stones.push({ x: move.x, y: move.y });
-    setSuggestion(null);
-    $("to-move").value = move.colour === BLACK ? "white" : "black";
-    render();
-    setStatus(`Played ${pointName(move.x, move.y, editor.board.height)}.`);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1124,6 +806,23 @@ function listen() {
 }
 
 function setUp() {
+    useEditor({ engine, game, render, notify, setStatus, continueGame, timePerMove, $ });
+    useStudy({
+        engine,
+        game,
+        positionOf,
+        toMove,
+        overAt,
+        render,
+        update,
+        notify,
+        setStatus,
+        continueGame,
+        timePerMove,
+        players,
+        capital,
+        $,
+    });
     const read = readParameters(location.search);
     fillSizes($("width"), read.width);
     fillSizes($("height"), read.height);
