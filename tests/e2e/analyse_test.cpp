@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,14 +40,41 @@ std::string read_text(const fs::path& path) {
     return text.str();
 }
 
-// The moves of an SGF text in order, "B[hh]" and so on.
+// The moves of an SGF text in order, ";B[hh]" and so on. (No std::regex: GCC 12 warns inside it
+// in the debug build.)
 std::vector<std::string> moves_of(const std::string& sgf) {
-    static const std::regex move(R"(;(B|W)\[[a-z]*\])");
     std::vector<std::string> moves;
-    for (auto it = std::sregex_iterator(sgf.begin(), sgf.end(), move); it != std::sregex_iterator();
-         ++it)
-        moves.push_back(it->str());
+    for (size_t at = sgf.find(';'); at != std::string::npos; at = sgf.find(';', at + 1)) {
+        if (at + 2 >= sgf.size() || (sgf[at + 1] != 'B' && sgf[at + 1] != 'W') ||
+            sgf[at + 2] != '[')
+            continue;
+        const size_t end = sgf.find(']', at);
+        if (end != std::string::npos) moves.push_back(sgf.substr(at, end + 1 - at));
+    }
     return moves;
+}
+
+// The comment of the node of `move` (";W[oo]"), and the properties that follow it up to the
+// next node.
+struct NodeText {
+    std::string comment, rest;
+};
+NodeText node_text(const std::string& sgf, const std::string& move) {
+    NodeText node;
+    size_t at = sgf.find(move + "C[");
+    if (at == std::string::npos) return node;
+    at += move.size() + 2;
+    for (; at < sgf.size() && sgf[at] != ']'; ++at) {
+        if (sgf[at] == '\\') ++at;
+        node.comment += sgf[at];
+    }
+    const size_t next = sgf.find_first_of(";()", at);
+    node.rest = sgf.substr(at + 1, next - at - 1);
+    return node;
+}
+
+bool starts_with(const std::string& text, const std::string& start) {
+    return text.rfind(start, 0) == 0;
 }
 
 // Game 1: Black's open three h8 i8 j8 left open by White (move 6, a losing move) and not
@@ -104,13 +130,19 @@ TEST(E2eAnalyse, ReviewWritesEveryReadableGameBackAndReportsTheBrokenOne) {
               std::string::npos)
         << written[0];
     EXPECT_NE(written[0].find("inaccuracies.\n\na hand game]"), std::string::npos);
-    EXPECT_TRUE(std::regex_search(
-        written[0], std::regex(R"(;W\[oo\]C\[Losing\. White o1: [^\]]*\n\nnot the block\])")));
-    EXPECT_TRUE(std::regex_search(
-        written[0],
-        std::regex(
-            R"(;W\[oo\]C\[[^\]]*Best (g8|k8)[^\]]*\]BM\[2\];B\[dm\]C\[Missed-win\. Black d3: win in 2 before, [^\]]*Best (g8|k8), line [^\]]*\]BM\[2\])")))
-        << written[0];
+    // The losing move and the missed win, each with the best move (one end of the open three).
+    const NodeText losing = node_text(written[0], ";W[oo]");
+    const NodeText missed = node_text(written[0], ";B[dm]");
+    EXPECT_TRUE(starts_with(losing.comment, "Losing. White o1: ")) << losing.comment;
+    EXPECT_EQ(losing.comment.substr(losing.comment.find("\n\n")), "\n\nnot the block");
+    EXPECT_TRUE(starts_with(missed.comment, "Missed-win. Black d3: win in 2 before, "))
+        << missed.comment;
+    for (const NodeText* node : {&losing, &missed}) {
+        EXPECT_TRUE(node->comment.find("Best g8, line g8 ") != std::string::npos ||
+                    node->comment.find("Best k8, line k8 ") != std::string::npos)
+            << node->comment;
+        EXPECT_EQ(node->rest, "BM[2]");
+    }
     EXPECT_EQ(moves_of(written[2]).size(), 2u);
     EXPECT_NE(written[2].find("SZ[15:12]AB[ff]AW[gg]"), std::string::npos);
 
@@ -125,11 +157,12 @@ TEST(E2eAnalyse, ReviewAsJsonAndAnOutputThatCannotBeWritten) {
     const fs::path games = files.write("one.sgf", "(;GM[4]SZ[15];B[hh];W[ii];B[hi])");
     const ToolRun json = run_analyse({"review", "--depth", "4", "--json", games.string()});
     EXPECT_EQ(json.status, 0);
-    EXPECT_TRUE(std::regex_match(
-        json.output,
-        std::regex(R"(\{"file": ".*one\.sgf", "game": 1, "moves": \[\{"colour": "B", )"
-                   R"("x": 7, "y": 7, "move": "h8", "before": -?\d+, "after": .*\}\}\n)")))
+    EXPECT_TRUE(starts_with(json.output, "{\"file\": \"" + games.string() +
+                                             "\", \"game\": 1, \"moves\": [{\"colour\": \"B\", "
+                                             "\"x\": 7, \"y\": 7, \"move\": \"h8\", \"before\": "))
         << json.output;
+    EXPECT_EQ(json.output.find('\n'), json.output.size() - 1) << "one line";
+    EXPECT_NE(json.output.find("], \"summary\": {\"B\": {\"inaccuracy\": "), std::string::npos);
     const ToolRun unwritable = run_analyse(
         {"review", "--depth", "2", "-o", "/nonexistent/folder/out.sgf", games.string()});
     EXPECT_EQ(unwritable.status, 1);
@@ -148,13 +181,17 @@ TEST(E2eAnalyse, PositionsFromStandardInputAsJson) {
                                     "# a comment\n"
                                     "15 15\n");
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(std::regex_match(
-        run.output,
-        std::regex(R"(\{"depth": [24], "candidates": \[\{"x": \d, "y": \d, "move": "[a-j]\d+", )"
-                   R"("score": 99999\d, "ending": "win in \d", "line": \[.*\]\}, \{.*\}\]\}\n)"
-                   R"(-:2: bad position\n)"
-                   R"(\{"depth": 4, "candidates": \[\{"x": 7, "y": 7, "move": "h8", .*\}\]\}\n)")))
-        << run.output;
+    std::istringstream out(run.output);
+    std::string win, bad, empty, more;
+    std::getline(out, win), std::getline(out, bad), std::getline(out, empty);
+    EXPECT_FALSE(std::getline(out, more)) << run.output;
+    EXPECT_TRUE(starts_with(win, "{\"depth\": ")) << win;
+    EXPECT_NE(win.find(", \"score\": 99999"), std::string::npos) << win;
+    EXPECT_NE(win.find(", \"ending\": \"win in "), std::string::npos) << win;
+    EXPECT_EQ(bad, "-:2: bad position");
+    EXPECT_TRUE(starts_with(empty, "{\"depth\": 4, \"candidates\": [{\"x\": 7, \"y\": 7, "
+                                   "\"move\": \"h8\", "))
+        << empty;
 }
 
 TEST(E2eAnalyse, BadCommandLinesExitWithStatusTwo) {
