@@ -11,8 +11,8 @@ bool search_memo_enabled = true;
 
 namespace {
 
-// Every input of a node's value but the board is compared exactly; the board by its 64-bit
-// hash and its size. An entry of depth 0 is empty: only interior nodes are stored.
+// The key of memo.h: side, depth and window compared exactly, the board by its 64-bit hash and
+// its size. An entry of depth 0 is empty: only interior nodes are stored.
 struct MemoEntry {
     uint64_t hash;
     int32_t alpha, beta, value;

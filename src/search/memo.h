@@ -1,5 +1,13 @@
 // The memo of searched positions: the value of every completed interior node, found again when
 // the same position comes back with the same side to move, depth and window.
+//
+// A node's value depends on the board, the side to move, the depth left and the window, and, in
+// ties between equally ranked cells, on the order of the threat finder's lists, which the history
+// of its caches sets: a stored value can differ from a new search of the node (docs/memo.md
+// measures how often, and finds no move of the search changed by it). Anything else a node came
+// to read (the ply, the last move, a move-ordering table) would have to join the key, which
+// compares the side, depth and window exactly and the board by its 64-bit hash and size only,
+// never cell by cell, so two positions whose hashes collide share an entry.
 #pragma once
 
 #include <cstdint>
