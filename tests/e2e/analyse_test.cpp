@@ -17,6 +17,22 @@ namespace fs = std::filesystem;
 // Sanitizer builds review many times slower than the optimised one.
 constexpr int REVIEW_TIMEOUT_MS = 600000;
 
+#ifdef OMBRIX_CROSS_CHECKS
+// The engine that checks itself is about a thousand times slower: the collection is reviewed at
+// depth 4 there (the marks of the hand game come from threat rules, found at any depth).
+const std::vector<std::string> REVIEW_BUDGET = {"--depth", "4"};
+constexpr const char* REVIEW_DEPTH = "depth 4";
+#else
+const std::vector<std::string> REVIEW_BUDGET = {};
+constexpr const char* REVIEW_DEPTH = "depth 8"; // the default budget
+#endif
+
+// The arguments with the review's budget after the command word.
+std::vector<std::string> with_budget(std::vector<std::string> args) {
+    args.insert(args.begin() + 1, REVIEW_BUDGET.begin(), REVIEW_BUDGET.end());
+    return args;
+}
+
 struct ToolRun {
     std::string output; // standard output and standard error together
     int status = -1;
@@ -102,7 +118,8 @@ TEST(E2eAnalyse, ReviewWritesEveryReadableGameBackAndReportsTheBrokenOne) {
     TempFiles files;
     const fs::path games = files.write("games.sgf", COLLECTION);
     const fs::path out = files.folder / "reviewed.sgf";
-    const ToolRun run = run_analyse({"review", "-j", "2", "-o", out.string(), games.string()});
+    const ToolRun run =
+        run_analyse(with_budget({"review", "-j", "2", "-o", out.string(), games.string()}));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, games.string() + ": game 2: move 2 on a taken point\n");
 
@@ -125,8 +142,8 @@ TEST(E2eAnalyse, ReviewWritesEveryReadableGameBackAndReportsTheBrokenOne) {
     // The broken game as it was; the others with a comment on every move and their summary.
     EXPECT_EQ(written[1], "(;GM[4]FF[4]SZ[15];B[hh];W[hh])");
     // The review's paragraph comes first in a comment, the record's own text after it.
-    EXPECT_NE(written[0].find("C[Review by ombrix-analyse at depth 8. Black: 1 missed wins, 0 "
-                              "losing moves,"),
+    EXPECT_NE(written[0].find(std::string("C[Review by ombrix-analyse at ") + REVIEW_DEPTH +
+                              ". Black: 1 missed wins, 0 losing moves,"),
               std::string::npos)
         << written[0];
     EXPECT_NE(written[0].find("inaccuracies.\n\na hand game]"), std::string::npos);
@@ -148,7 +165,7 @@ TEST(E2eAnalyse, ReviewWritesEveryReadableGameBackAndReportsTheBrokenOne) {
 
     // One process or two: the same review.
     const fs::path alone = files.folder / "alone.sgf";
-    EXPECT_EQ(run_analyse({"review", "-o", alone.string(), games.string()}).status, 1);
+    EXPECT_EQ(run_analyse(with_budget({"review", "-o", alone.string(), games.string()})).status, 1);
     EXPECT_EQ(read_text(alone), reviewed);
 }
 
