@@ -89,13 +89,19 @@ int32_t search_node(int32_t player, int32_t depth, int32_t alpha, int32_t beta) 
 bool memo_checking = false;
 
 // A stored value must be what searching the node gives now. The check's nodes are not counted,
-// and a check cut by the time proves nothing.
+// nor are the clock reads they make, so the search sees the clock as it would without the check;
+// a check cut by the time proves nothing. A search of a node that answers threes can break ties
+// between equally ranked cells by the threat finder's history (docs/memo.md), so the check holds
+// where the caches start each case afresh, as the tests built with it do, and can fire on long
+// sequences of positions.
 void check_memo_hit(int32_t player, int32_t depth, int32_t alpha, int32_t beta, int32_t stored) {
     const uint32_t nodes = search_node_count;
+    const uint32_t tick = search_tick;
     memo_checking = true;
     const int32_t searched = search_node(player, depth, alpha, beta);
     memo_checking = false;
     search_node_count = nodes;
+    search_tick = tick;
     assert(searched == stored || load_relaxed(game.stop_requested) != 0);
 }
 #endif

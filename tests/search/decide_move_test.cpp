@@ -28,12 +28,11 @@ const std::vector<Stone> QUIET = {{6, 7, OPP},  {7, 7, OWN}, {7, 8, OPP}, {8, 5,
 const std::vector<Stone> ALL_LOSE = {{3, 6, OPP}, {3, 7, OPP}, {3, 8, OPP}, {4, 8, OWN},
                                      {5, 6, OPP}, {5, 7, OWN}, {5, 8, OWN}, {5, 9, OWN},
                                      {6, 6, OPP}, {6, 7, OPP}, {6, 8, OWN}};
-// The same with four stones more: the first root move loses by force at D 6 after 126 nodes, so
-// the clock read at node 128 falls in the second move's search.
-const std::vector<Stone> ALL_LOSE_LATER = {{3, 6, OPP}, {3, 7, OPP},  {3, 8, OPP}, {4, 8, OWN},
-                                           {5, 6, OPP}, {5, 7, OWN},  {5, 8, OWN}, {5, 9, OWN},
-                                           {6, 6, OPP}, {6, 7, OPP},  {6, 8, OWN}, {4, 13, OPP},
-                                           {2, 0, OWN}, {5, 13, OPP}, {9, 5, OWN}};
+// The same with three stones more: without the memo, the first root move loses by force at D 6
+// after 54 nodes, so the clock read at node 64 falls in the second move's search.
+const std::vector<Stone> ALL_LOSE_LATER = {
+    {3, 6, OPP}, {3, 7, OPP}, {3, 8, OPP}, {4, 8, OWN}, {5, 6, OPP},  {5, 7, OWN}, {5, 8, OWN},
+    {5, 9, OWN}, {6, 6, OPP}, {6, 7, OPP}, {6, 8, OWN}, {10, 4, OPP}, {9, 5, OWN}, {1, 5, OPP}};
 // Exactly one root move survives the iteration at D 6.
 const std::vector<Stone> ONE_SURVIVES = {{5, 6, OWN}, {5, 7, OWN}, {5, 8, OPP}, {5, 9, OWN},
                                          {6, 6, OPP}, {6, 7, OWN}, {6, 8, OWN}, {7, 6, OPP},
@@ -306,6 +305,9 @@ TEST_F(DecideMove, TimeUpAfterALaterCandidate) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp(); // a fresh clock and stop flag for each case
+        // Node counts decide where the clock is read: without the memo, the self-checking build's
+        // re-searches of memo hits cannot move them.
+        search_memo_enabled = false;
         put(c.stones);
         CandidateList list = root_candidates();
         ASSERT_GE(list.count, 2);
