@@ -142,29 +142,39 @@ const sessions = readdirSync(path.join(DATA, "sessions"))
 
 test("every conformance session is there", () => assert.ok(sessions.length > 0));
 
+// Plays a recorded session command by command, calling `between(engine)` after each command
+// that leaves the brain running: the brain's lines must stay exactly the recorded ones.
+async function replayWithCallsBetween(build, name, between) {
+    const input = splitLines(readFileSync(path.join(DATA, "sessions", name + ".in")));
+    const segments = splitAtSyncs(readFileSync(path.join(DATA, "sessions", name + ".out"), "latin1"));
+    const engine = await startEngine(build);
+    const expected = [];
+    let fed = 0;
+    let running = true;
+    for (const { k, lines } of segments) {
+        expected.push(...lines);
+        const upTo = k === null ? input.length : k;
+        while (running && fed < upTo) {
+            const next = commandEnd(input, fed, upTo);
+            running = engine.feed(Buffer.concat(input.slice(fed, next)));
+            fed = next;
+            if (running) between(engine);
+        }
+        fed = Math.max(fed, upTo);
+        assertLines(engine.output, expected, `session ${name}, ${k === null ? "end" : "#SYNC " + k}`);
+    }
+}
+
 for (const build of MODULES) {
     for (const name of sessions) {
         // The candidates of both sides are asked for between every two commands: the answers
         // must stay exactly the recorded ones.
         test(`${build.kind} module: conformance session ${name}, the candidates asked for between lines`, async () => {
-            const input = splitLines(readFileSync(path.join(DATA, "sessions", name + ".in")));
-            const segments = splitAtSyncs(readFileSync(path.join(DATA, "sessions", name + ".out"), "latin1"));
-            const engine = await startEngine(build);
-            const expected = [];
-            let fed = 0;
-            let running = true;
-            for (const { k, lines } of segments) {
-                expected.push(...lines);
-                const upTo = k === null ? input.length : k;
-                while (running && fed < upTo) {
-                    const next = commandEnd(input, fed, upTo);
-                    running = engine.feed(Buffer.concat(input.slice(fed, next)));
-                    fed = next;
-                    if (running) (engine.candidates(1), engine.candidates(2));
-                }
-                fed = Math.max(fed, upTo);
-                assertLines(engine.output, expected, `session ${name}, ${k === null ? "end" : "#SYNC " + k}`);
-            }
+            await replayWithCallsBetween(
+                build,
+                name,
+                (engine) => (engine.candidates(1), engine.candidates(2)),
+            );
         });
     }
 
@@ -371,28 +381,12 @@ for (const build of MODULES) {
 
     test(`${build.kind} module: a session with an analysis and a review between every two commands`, async () => {
         for (const name of sessions.slice(0, 3)) {
-            const input = splitLines(readFileSync(path.join(DATA, "sessions", name + ".in")));
-            const segments = splitAtSyncs(readFileSync(path.join(DATA, "sessions", name + ".out"), "latin1"));
-            const engine = await startEngine(build);
-            const expected = [];
-            let fed = 0;
-            let running = true;
-            for (const { k, lines } of segments) {
-                expected.push(...lines);
-                const upTo = k === null ? input.length : k;
-                while (running && fed < upTo) {
-                    const next = commandEnd(input, fed, upTo);
-                    running = engine.feed(Buffer.concat(input.slice(fed, next)));
-                    fed = next;
-                    if (!running) break;
-                    engine.analysis.begin(10, 10, WINNING, 2);
-                    engine.analysis.step();
-                    engine.analysis.step();
-                    engine.analysis.review(15, 15, stonesOf("6,6,1 7,7,2 8,6,1 7,5,2"), 4);
-                }
-                fed = Math.max(fed, upTo);
-                assertLines(engine.output, expected, `session ${name}, ${k === null ? "end" : "#SYNC " + k}`);
-            }
+            await replayWithCallsBetween(build, name, (engine) => {
+                engine.analysis.begin(10, 10, WINNING, 2);
+                engine.analysis.step();
+                engine.analysis.step();
+                engine.analysis.review(15, 15, stonesOf("6,6,1 7,7,2 8,6,1 7,5,2"), 4);
+            });
         }
     });
 }
