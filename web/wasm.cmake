@@ -44,17 +44,19 @@ foreach(bench ombrix-bench ombrix-bench-simd)
                         -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sWASM_ASYNC_COMPILATION=0)
 endforeach()
 
-# The engine modules of the site, ombrix-engine.js and ombrix-engine-simd.js (each with its
-# .wasm): a factory `createOmbrixEngine` for the Web Worker (and node, which the engine tests
-# run them under).
+# The engine modules of the site and of the JavaScript package, ombrix-engine.js and
+# ombrix-engine-simd.js (each with its .wasm): a factory `createOmbrixEngine` for a Web Worker,
+# a page and node. Under node they leave the process's exception and rejection handlers alone:
+# a library must not change how its host's process fails.
 set(OMBRIX_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 foreach(variant "" "-simd")
     string(REPLACE "-" "_" suffix "${variant}")
-    add_executable(ombrix-web${variant} web/engine/web_brain.cpp)
+    add_executable(ombrix-web${variant} web/engine/web_brain.cpp web/engine/package_exports.cpp)
     target_link_libraries(ombrix-web${variant} PRIVATE ombrix_analysis${suffix})
     target_link_options(ombrix-web${variant} PRIVATE ${OMBRIX_WASM_LINK_OPTIONS} -sMODULARIZE=1
-                        -sEXPORT_NAME=createOmbrixEngine -sENVIRONMENT=worker,node
-                        -sEXPORTED_FUNCTIONS=_ombrix_init,_ombrix_feed,_ombrix_root_candidates,_ombrix_analysis_begin,_ombrix_analysis_step,_ombrix_review_position,_ombrix_review_mark,_malloc,_free
+                        -sEXPORT_NAME=createOmbrixEngine -sENVIRONMENT=web,worker,node
+                        -sNODEJS_CATCH_EXIT=0 -sNODEJS_CATCH_REJECTION=0
+                        -sEXPORTED_FUNCTIONS=_ombrix_init,_ombrix_feed,_ombrix_root_candidates,_ombrix_analysis_begin,_ombrix_analysis_step,_ombrix_review_position,_ombrix_review_mark,_ombrix_best_move,_malloc,_free
                         -sEXPORTED_RUNTIME_METHODS=HEAPU8,HEAP32,UTF8ToString)
     set_target_properties(ombrix-web${variant} PROPERTIES OUTPUT_NAME ombrix-engine${variant}
                           RUNTIME_OUTPUT_DIRECTORY ${OMBRIX_SITE_DIR})
@@ -80,3 +82,42 @@ foreach(file ${OMBRIX_SITE_FILES})
     list(APPEND OMBRIX_SITE_OUTPUTS ${OMBRIX_SITE_DIR}/${file})
 endforeach()
 add_custom_target(ombrix-site ALL DEPENDS ${OMBRIX_SITE_OUTPUTS} ombrix-web ombrix-web-simd)
+
+# The JavaScript package `ombrix` (web/package/), assembled in build/wasm/package/: its sources,
+# the project's LICENSE, and in wasm/ the two engine modules built above (CommonJS scripts, as
+# wasm/package.json tells node inside a package of ES modules). `npm pack` there makes the
+# tarball. Its version is the brain's: a package.json that says otherwise stops the configuration.
+set(OMBRIX_PACKAGE_SOURCE ${CMAKE_SOURCE_DIR}/web/package)
+set(OMBRIX_PACKAGE_DIR ${CMAKE_BINARY_DIR}/package)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${OMBRIX_PACKAGE_SOURCE}/package.json)
+file(READ ${OMBRIX_PACKAGE_SOURCE}/package.json OMBRIX_PACKAGE_JSON)
+string(JSON OMBRIX_PACKAGE_VERSION GET "${OMBRIX_PACKAGE_JSON}" version)
+if(NOT OMBRIX_PACKAGE_VERSION STREQUAL "${PROJECT_VERSION}.0")
+    message(FATAL_ERROR "web/package/package.json has version ${OMBRIX_PACKAGE_VERSION}; "
+                        "the brain is ${PROJECT_VERSION}: the package's must be ${PROJECT_VERSION}.0")
+endif()
+file(GLOB_RECURSE OMBRIX_PACKAGE_FILES CONFIGURE_DEPENDS RELATIVE ${OMBRIX_PACKAGE_SOURCE}
+     ${OMBRIX_PACKAGE_SOURCE}/*)
+set(OMBRIX_PACKAGE_OUTPUTS "")
+foreach(file ${OMBRIX_PACKAGE_FILES})
+    add_custom_command(OUTPUT ${OMBRIX_PACKAGE_DIR}/${file}
+                       COMMAND ${CMAKE_COMMAND} -E copy ${OMBRIX_PACKAGE_SOURCE}/${file}
+                               ${OMBRIX_PACKAGE_DIR}/${file}
+                       DEPENDS ${OMBRIX_PACKAGE_SOURCE}/${file})
+    list(APPEND OMBRIX_PACKAGE_OUTPUTS ${OMBRIX_PACKAGE_DIR}/${file})
+endforeach()
+foreach(name ombrix-engine.js ombrix-engine.wasm ombrix-engine-simd.js ombrix-engine-simd.wasm)
+    string(REGEX REPLACE "\\.(js|wasm)$" "" target_suffix ${name})
+    string(REPLACE "ombrix-engine" "ombrix-web" target ${target_suffix})
+    add_custom_command(OUTPUT ${OMBRIX_PACKAGE_DIR}/wasm/${name}
+                       COMMAND ${CMAKE_COMMAND} -E copy ${OMBRIX_SITE_DIR}/${name}
+                               ${OMBRIX_PACKAGE_DIR}/wasm/${name}
+                       DEPENDS ${target})
+    list(APPEND OMBRIX_PACKAGE_OUTPUTS ${OMBRIX_PACKAGE_DIR}/wasm/${name})
+endforeach()
+add_custom_command(OUTPUT ${OMBRIX_PACKAGE_DIR}/LICENSE
+                   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/LICENSE
+                           ${OMBRIX_PACKAGE_DIR}/LICENSE
+                   DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE)
+list(APPEND OMBRIX_PACKAGE_OUTPUTS ${OMBRIX_PACKAGE_DIR}/LICENSE)
+add_custom_target(ombrix-package ALL DEPENDS ${OMBRIX_PACKAGE_OUTPUTS})

@@ -1,0 +1,164 @@
+// Types of the package `ombrix`.
+
+/**
+ * A position: the board's size (5 to 20 each way) and the moves played, Black first, the sides
+ * alternating (`[x, y]`: column x, row y from the top, both from 0); or the benchmark's text,
+ * `"15 15 7,7,1 8,8,2"`, each stone `x,y,c` with c 1 for the side to move and 2 for the other.
+ */
+export type Position =
+    | string
+    | {
+          width: number;
+          height: number;
+          moves: ReadonlyArray<readonly [number, number] | { x: number; y: number }>;
+      };
+
+/** A position as the engine reads it: each stone `[x, y, c]`, c 1 for the side to move, 2 the other. */
+export interface ParsedPosition {
+    width: number;
+    height: number;
+    stones: Array<[number, number, number]>;
+}
+
+/** The brain's move. */
+export interface BestMove {
+    x: number;
+    y: number;
+    /** The point's name: column letter from "a", row number from the bottom ("h8"). */
+    move: string;
+    /** For the side to move; beyond ±900000 a forced result, the nearer the larger. */
+    score: number;
+    /** "win in N" or "loss in N" (the winner's moves) for a forced result, else "". */
+    ending: string;
+    /** The depth of the last iteration reported; 0 when a threat rule chose the move. */
+    depth: number;
+    /** Nodes searched. */
+    nodes: number;
+    /** The brain's report without its speed: "AB: D:8 E:343 F:T2" or "THR: O4=1". */
+    report: string;
+}
+
+/** A candidate of an analysis, from the side to move's view. */
+export interface Candidate {
+    x: number;
+    y: number;
+    move: string;
+    score: number;
+    ending: string;
+    /** The candidate and the engine's own choices after it, as point names. */
+    line: string[];
+    /** True when the score is a forced result the search proved. */
+    proven?: boolean;
+    /** "win" or "loss" when the score is an estimate that leans to a result, else "". */
+    estimate?: "win" | "loss" | "";
+    defence?: unknown;
+}
+
+/** One completed depth of an analysis: the candidates, best first. */
+export interface AnalysisReport {
+    depth: number;
+    candidates: Candidate[];
+}
+
+export interface BestMoveOptions {
+    /** Search to this depth (1 to 60), as ombrix-bench does. */
+    depth?: number;
+    /** Or decide within this many milliseconds, as the brain decides a move request. */
+    timeMs?: number;
+    /** false: search without the memo of searched positions (the straightforward tree). */
+    memo?: boolean;
+    /**
+     * true: start from the caches the last bestMove left, as ombrix-bench goes from one position
+     * to the next, instead of a fresh engine's.
+     */
+    carryOver?: boolean;
+}
+
+export interface AnalyseOptions {
+    /** Candidates, 1 to 10 (default 5). */
+    lines?: number;
+    /** Deepen to this depth (default 8); or */
+    depth?: number;
+    /** deepen for this many milliseconds in all. */
+    timeMs?: number;
+    /** Stops the analysis between two depths; the promise rejects with the signal's reason. */
+    signal?: AbortSignal;
+    /** Each depth as it completes. */
+    onDepth?: (report: AnalysisReport) => void;
+}
+
+export interface ReviewProgress {
+    /** Positions searched so far, and in all. */
+    done: number;
+    total: number;
+}
+
+export interface ReviewOptions {
+    /** Each position searched to this depth (default 8); or */
+    depth?: number;
+    /** for this many milliseconds. */
+    timeMs?: number;
+    signal?: AbortSignal;
+    onProgress?: (progress: ReviewProgress) => void;
+}
+
+export interface ReviewedMove {
+    colour: "B" | "W";
+    x: number;
+    y: number;
+    move: string;
+    before: number;
+    after: number;
+    mark: "" | "inaccuracy" | "mistake" | "losing" | "missed-win";
+    best: { x: number; y: number; move: string; line: string[] } | null;
+}
+
+export interface ReviewedGame {
+    game: number;
+    moves: ReviewedMove[];
+    summary: Record<"B" | "W", Record<"inaccuracy" | "mistake" | "losing" | "missed-win", number>>;
+    [key: string]: unknown;
+}
+
+export interface Review {
+    /** The collection written back with the review's comments and marks. */
+    sgf: string;
+    games: ReviewedGame[];
+    /** "game N: reason" for each game that could not be read or played. */
+    errors: string[];
+}
+
+/** A brain speaking the engine's text protocol. */
+export interface ProtocolSession {
+    /** Sends one or more lines; resolves to the lines the brain wrote in answer. */
+    send(lines: string): Promise<string[]>;
+    /** True once the brain has ended (END). */
+    readonly ended: boolean;
+    close(): Promise<void>;
+}
+
+export interface EngineOptions {
+    /** Run in a worker (default: in a browser yes, in node no). */
+    worker?: boolean;
+    /** false: the plain build even where WebAssembly SIMD runs. */
+    simd?: boolean;
+}
+
+export declare class Engine {
+    /** Which build runs. */
+    readonly module: "simd" | "plain";
+    bestMove(position: Position, options: BestMoveOptions): Promise<BestMove>;
+    analyse(position: Position, options?: AnalyseOptions): Promise<AnalysisReport>;
+    review(sgfText: string, options?: ReviewOptions): Promise<Review>;
+    protocol(options?: { onLine?: (line: string) => void }): Promise<ProtocolSession>;
+    close(): Promise<void>;
+}
+
+export declare function createEngine(options?: EngineOptions): Promise<Engine>;
+
+/** Reads a position; throws an Error naming the fault. */
+export declare function parsePosition(position: Position): ParsedPosition;
+
+export declare function pointName(x: number, y: number, height: number): string;
+
+export declare const version: string;
