@@ -56,7 +56,7 @@ foreach(variant "" "-simd")
     target_link_options(ombrix-web${variant} PRIVATE ${OMBRIX_WASM_LINK_OPTIONS} -sMODULARIZE=1
                         -sEXPORT_NAME=createOmbrixEngine -sENVIRONMENT=web,worker,node
                         -sNODEJS_CATCH_EXIT=0 -sNODEJS_CATCH_REJECTION=0
-                        -sEXPORTED_FUNCTIONS=_ombrix_init,_ombrix_feed,_ombrix_root_candidates,_ombrix_analysis_begin,_ombrix_analysis_step,_ombrix_review_position,_ombrix_review_mark,_ombrix_best_move,_malloc,_free
+                        -sEXPORTED_FUNCTIONS=_ombrix_init,_ombrix_feed,_ombrix_root_candidates,_ombrix_analysis_begin,_ombrix_analysis_step,_ombrix_review_position,_ombrix_review_mark,_ombrix_best_move,_ombrix_protocol_line_kind,_malloc,_free
                         -sEXPORTED_RUNTIME_METHODS=HEAPU8,HEAP32,UTF8ToString)
     set_target_properties(ombrix-web${variant} PROPERTIES OUTPUT_NAME ombrix-engine${variant}
                           RUNTIME_OUTPUT_DIRECTORY ${OMBRIX_SITE_DIR})

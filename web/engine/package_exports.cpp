@@ -1,5 +1,6 @@
 // Exports of the engine module for the JavaScript package (web/package/): the move decision on a
-// position handed over whole, at a fixed depth or within a time, as the benchmark runs it.
+// position handed over whole, at a fixed depth or within a time, as the benchmark runs it; and how
+// the brain's command loop would take a line, for the package's protocol sessions.
 //
 // A call starts from a fresh process's caches, so that its answer depends on the position and
 // the budget alone: the same move, score, nodes and report as `ombrix-bench` on that one
@@ -17,6 +18,7 @@
 #include "protocol/board_journal.h"
 #include "protocol/game_state.h"
 #include "protocol/output.h"
+#include "protocol/text_scan.h"
 #include "protocol/worker.h"
 #include "search/decide_move.h"
 #include "search/engine_tables.h"
@@ -122,4 +124,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* ombrix_best_move(int32_t width, int3
                    ", \"ending\": " + json_string(ending) + ", \"report\": " + json_string(report) +
                    "}";
     return answer_text.c_str();
+}
+
+// How the brain would take `line` (NUL-terminated, without its line end) at this point of its
+// input: 1 a BOARD command, which opens a block; 2, inside a block, a stone line x,y,who that the
+// block reads on; 0 anything else (a block's DONE or the line that ends it with an error). The
+// package reads a chunk's end inside a block as the end of the brain's input, as the brain does, so
+// it holds an open block back until the line that ends it comes.
+extern "C" EMSCRIPTEN_KEEPALIVE int32_t ombrix_protocol_line_kind(const char* line) {
+    if (match_keyword("BOARD", line) != nullptr) return 1;
+    int32_t v[3];
+    // The board a BOARD block sets up when no game has started (ensure_board).
+    const int32_t width = game.board_width != 0 ? game.board_width : BOARD_CAPACITY;
+    const int32_t height = game.board_width != 0 ? game.board_height : BOARD_CAPACITY;
+    if (scan_numbers(line, "%d,%d,%d", v, 3) == 3 && v[0] >= 0 && v[0] < width && v[1] >= 0 &&
+        v[1] < height && v[2] >= CELL_OWN && v[2] <= CELL_WINLINE)
+        return 2;
+    return 0;
 }

@@ -130,38 +130,73 @@ export class Core {
     }
 
     // Feeds whole lines (a last line without its line end counts as whole); returns the lines the
-    // brain wrote in answer and whether it still runs. The brain reads a BOARD block in one piece
-    // (one cut short reads as the end of its input), so an open block waits for the lines that
-    // end it: DONE, or any line that is not x,y,who.
+    // brain wrote in answer and whether it still runs. The module reads a chunk that ends inside a
+    // BOARD block as the end of its input, so an open block waits here for the line that ends it,
+    // as the brain itself judges the lines (its board's size decides which stone lines it takes).
     protocolSend(text) {
-        const m = this.protocolModule;
-        if (!m) throw new Error("ombrix: the protocol session has ended");
-        const lines = (this.protocolPending + text).split(/\r?\n/);
+        if (!this.protocolModule) throw new Error("ombrix: the protocol session has ended");
+        const lines = (this.protocolPending + text).split("\n");
         if (lines.at(-1) === "") lines.pop();
-        let whole = 0;
-        let inBoard = false;
-        lines.forEach((line, i) => {
-            const word = line.trim().toUpperCase();
-            if (inBoard) inBoard = /^[-\d]/.test(word);
-            else inBoard = word.startsWith("BOARD");
-            if (!inBoard) whole = i + 1;
-        });
-        this.protocolPending = lines
-            .slice(whole)
-            .map((line) => line + "\n")
-            .join("");
-        if (whole === 0) return { lines: [], running: true };
-        const bytes = new TextEncoder().encode(lines.slice(0, whole).join("\n") + "\n");
-        const at = m._malloc(Math.max(1, bytes.length));
-        m.HEAPU8.set(bytes, at);
-        const running = m._ombrix_feed(at, bytes.length) === 1;
-        m._free(at);
+        let fed = 0;
+        let running = true;
+        const feedTo = (end) => {
+            if (end > fed && running) running = this.feed(lines.slice(fed, end).join("\n") + "\n");
+            fed = end;
+        };
+        let held = false;
+        for (let i = 0; i < lines.length && running;) {
+            if (this.lineKind(lines[i]) !== 1) {
+                i++;
+                continue;
+            }
+            // The lines before the block first: they may set the board's size.
+            feedTo(i);
+            let end = i + 1;
+            while (end < lines.length && this.lineKind(lines[end]) === 2) end++;
+            if (end === lines.length) {
+                held = true;
+                break;
+            }
+            i = end + 1;
+        }
+        if (!held) feedTo(lines.length);
+        this.protocolPending = running
+            ? lines
+                  .slice(fed)
+                  .map((line) => line + "\n")
+                  .join("")
+            : "";
         if (!running) this.protocolModule = null;
         return { lines: this.protocolLines.splice(0), running };
     }
 
+    feed(text) {
+        const m = this.protocolModule;
+        const bytes = new TextEncoder().encode(text);
+        const at = m._malloc(Math.max(1, bytes.length));
+        m.HEAPU8.set(bytes, at);
+        const running = m._ombrix_feed(at, bytes.length) === 1;
+        m._free(at);
+        return running;
+    }
+
+    lineKind(line) {
+        const m = this.protocolModule;
+        const bytes = new TextEncoder().encode(line);
+        const at = m._malloc(bytes.length + 1);
+        m.HEAPU8.set(bytes, at);
+        m.HEAPU8[at + bytes.length] = 0;
+        const kind = m._ombrix_protocol_line_kind(at);
+        m._free(at);
+        return kind;
+    }
+
+    // The end of the brain's input: what is left of an open BOARD block is read as the brain reads
+    // a block cut short. Returns the lines it wrote.
     protocolClose() {
+        if (this.protocolModule && this.protocolPending) this.feed(this.protocolPending);
         this.protocolModule = null;
-        this.protocolLines.length = 0;
+        this.protocolPending = "";
+        return this.protocolLines.splice(0);
     }
 }

@@ -130,11 +130,15 @@ export interface Review {
 
 /** A brain speaking the engine's text protocol. */
 export interface ProtocolSession {
-    /** Sends one or more lines; resolves to the lines the brain wrote in answer. */
+    /**
+     * Sends one or more lines (a last line without its line end counts as whole); resolves to the
+     * lines the brain wrote in answer. A BOARD block is answered once the line that ends it comes.
+     */
     send(lines: string): Promise<string[]>;
     /** True once the brain has ended (END). */
     readonly ended: boolean;
-    close(): Promise<void>;
+    /** Ends the brain's input; resolves to the lines it wrote at the end. */
+    close(): Promise<string[]>;
 }
 
 export interface EngineOptions {

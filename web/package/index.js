@@ -86,10 +86,10 @@ async function startWorker() {
 
 function checkBudget(options, what) {
     const { depth, timeMs } = options ?? {};
-    if ((depth === undefined) === (timeMs === undefined) && what === "bestMove")
-        throw new Error("ombrix: bestMove takes either { depth } or { timeMs }");
     if (depth !== undefined && timeMs !== undefined)
         throw new Error(`ombrix: ${what} takes { depth } or { timeMs }, not both`);
+    if (depth === undefined && timeMs === undefined && what === "bestMove")
+        throw new Error("ombrix: bestMove takes either { depth } or { timeMs }");
     if (depth !== undefined && !(Number.isInteger(depth) && depth >= 1 && depth <= MAX_DEPTH))
         throw new Error(`ombrix: depth must be an integer from 1 to ${MAX_DEPTH}, not ${depth}`);
     if (timeMs !== undefined && !(Number.isInteger(timeMs) && timeMs >= 1 && timeMs < 2 ** 30))
@@ -213,8 +213,9 @@ export class Engine {
 
     /**
      * A fresh brain that speaks the engine's text protocol (START, TURN, BOARD ... DONE, INFO,
-     * END): `send(lines)` resolves to the lines it wrote in answer. One session at a time: a new
-     * one replaces the last.
+     * END): `send(lines)` resolves to the lines it wrote in answer (a BOARD block waits for the
+     * line that ends it); `close()` ends its input, as a manager closing its pipe, and resolves
+     * to the lines that brought. One session at a time: a new one replaces the last.
      */
     async protocol({ onLine } = {}) {
         await this.enqueue(() => this.backend.call("protocolStart"));
@@ -232,9 +233,11 @@ export class Engine {
                 });
             },
             async close() {
-                if (session.ended || engine.session !== session) return;
+                if (session.ended || engine.session !== session) return [];
                 session.ended = true;
-                await engine.enqueue(() => engine.backend.call("protocolClose"));
+                const lines = await engine.enqueue(() => engine.backend.call("protocolClose"));
+                if (onLine) lines.forEach((line) => onLine(line));
+                return lines;
             },
         };
         this.session = session;

@@ -1,0 +1,372 @@
+// The package `ombrix` through its public API only (build/wasm/package/index.js, as the wasm build
+// assembles it): the conformance benchmark and the recorded sessions, both builds, in-process and
+// in workers; analysis with its depths and cancellation; several engines at once; and positions
+// that are not positions.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { ROOT } from "./site.mjs";
+
+const PACKAGE = path.join(ROOT, "build/wasm/package");
+const DATA = path.join(ROOT, "tests/data/conformance");
+const NATIVE_BENCH = path.join(ROOT, "build/release/ombrix-bench");
+const { createEngine, parsePosition, version } = await import(path.join(PACKAGE, "index.js"));
+
+const POSITIONS = readFileSync(path.join(DATA, "bench-positions.txt"), "utf8")
+    .split("\n")
+    .filter((line) => line.trim() !== "" && !line.startsWith("#"));
+
+// A result as the benchmark prints it: "x,y score nodes report" ("-" for no report).
+const benchLine = (r) => `${r.x},${r.y} ${r.score} ${r.nodes} ${r.report || "-"}`;
+
+test("the package's version is the brain's, in package.json and in the module", () => {
+    const cmake = readFileSync(path.join(ROOT, "CMakeLists.txt"), "utf8");
+    const brain = /project\(Ombrix VERSION (\d+\.\d+)/.exec(cmake)[1];
+    const json = JSON.parse(readFileSync(path.join(PACKAGE, "package.json"), "utf8"));
+    assert.equal(json.version, `${brain}.0`);
+    assert.equal(version, json.version);
+});
+
+for (const simd of [true, false]) {
+    const kind = simd ? "simd" : "plain";
+    for (const depth of [6, 8]) {
+        // Without the memo, asked in the file's order and carrying the caches over as the
+        // benchmark does: its recorded lines, node counts included.
+        test(`${kind}: the conformance benchmark at depth ${depth}, line for line through bestMove`, async () => {
+            const engine = await createEngine({ simd });
+            assert.equal(engine.module, kind);
+            const expected = readFileSync(path.join(DATA, `bench-expected-depth${depth}.txt`), "utf8")
+                .trimEnd()
+                .split("\n");
+            const lines = [];
+            let total = 0;
+            for (const position of POSITIONS) {
+                const result = await engine.bestMove(position, { depth, memo: false, carryOver: true });
+                lines.push(benchLine(result));
+                total += result.nodes;
+            }
+            assert.deepEqual([...lines, `total_nodes ${total}`], expected);
+        });
+    }
+}
+
+// Each position on its own, with the memo: what the native benchmark prints for a file of that one
+// position, in-process and in a worker.
+test("bestMove from a fresh engine's caches gives the native benchmark's line for that position alone", async () => {
+    const folder = mkdtempSync(path.join(tmpdir(), "ombrix-bench-"));
+    const native = POSITIONS.map((position, i) => {
+        const file = path.join(folder, `${i}.txt`);
+        writeFileSync(file, position + "\n");
+        return execFileSync(NATIVE_BENCH, ["8", file], { encoding: "utf8" }).split("\n")[0];
+    });
+    for (const worker of [false, true]) {
+        const engine = await createEngine({ worker });
+        // Twice over, the second time in the reverse order: no answer depends on the one before.
+        for (const order of [POSITIONS.keys(), [...POSITIONS.keys()].reverse()]) {
+            for (const i of order) {
+                const result = await engine.bestMove(POSITIONS[i], { depth: 8 });
+                const height = Number(POSITIONS[i].split(" ")[1]);
+                assert.equal(benchLine(result), native[i], `worker ${worker}, position ${i + 1}`);
+                const reported = /^AB: D:(\d+)/.exec(result.report);
+                const expectedDepth = reported ? Number(reported[1]) : result.report === "" ? 8 : 0;
+                assert.equal(result.depth, expectedDepth, result.report);
+                assert.equal(result.move, String.fromCharCode(97 + result.x) + (height - result.y));
+            }
+        }
+        await engine.close();
+    }
+});
+
+// ---------------------------------------------------------------------------------------------
+// The recorded sessions through protocol().
+
+const SESSIONS = readdirSync(path.join(DATA, "sessions"))
+    .filter((name) => name.endsWith(".in"))
+    .map((name) => name.slice(0, -3))
+    .sort();
+
+// The end of the command that starts at line `from`: the next line, or after a BOARD block's DONE,
+// at most `limit` (a block cut there waits in the session for the lines that end it).
+function commandEnd(lines, from, limit) {
+    const word = (i) => lines[i].trim().toUpperCase();
+    let end = from + 1;
+    if (word(from) === "BOARD") while (end < limit && word(end - 1) !== "DONE") end++;
+    return end;
+}
+
+const speedless = (line) => line.replace(/ S:-?\d+/, " S:*");
+
+async function replay(engine, name) {
+    const input = readFileSync(path.join(DATA, "sessions", name + ".in"), "latin1");
+    // Expected output split at "#SYNC k": the lines written once the first k input lines are read.
+    const segments = [{ k: null, lines: [] }];
+    for (const line of readFileSync(path.join(DATA, "sessions", name + ".out"), "latin1")
+        .split("\n")
+        .slice(0, -1)) {
+        const sync = /^#SYNC (\d+)$/.exec(line);
+        if (sync) {
+            segments.at(-1).k = Number(sync[1]);
+            segments.push({ k: null, lines: [] });
+        } else segments.at(-1).lines.push(line);
+    }
+    const session = await engine.protocol();
+    const lines = input.split(/(?<=\n)/);
+    const output = [];
+    const expected = [];
+    let fed = 0;
+    for (const { k, lines: written } of segments) {
+        expected.push(...written);
+        const upTo = k ?? lines.length;
+        while (fed < upTo && !session.ended) {
+            const end = commandEnd(lines, fed, upTo);
+            output.push(...(await session.send(lines.slice(fed, end).join(""))));
+            fed = end;
+        }
+        fed = Math.max(fed, upTo);
+        if (k === null) output.push(...(await session.close()));
+        assert.deepEqual(
+            output.map(speedless),
+            expected,
+            `session ${name}, ${k === null ? "end" : "#SYNC " + k}`,
+        );
+    }
+}
+
+test("every recorded session through protocol(), line for line", async () => {
+    assert.ok(SESSIONS.length > 0);
+    const engine = await createEngine();
+    for (const name of SESSIONS) await replay(engine, name);
+});
+
+test("recorded sessions through protocol() in a worker of the plain build", async () => {
+    const engine = await createEngine({ worker: true, simd: false });
+    for (const name of SESSIONS.slice(0, 4)) await replay(engine, name);
+    await engine.close();
+});
+
+test("protocol(): a BOARD block sent a line at a time is answered when it ends; END ends the session", async () => {
+    const engine = await createEngine();
+    const heard = [];
+    const session = await engine.protocol({ onLine: (line) => heard.push(line) });
+    assert.deepEqual(await session.send("START 15\nINFO timeout_turn 100"), ["OK"]);
+    assert.deepEqual(await session.send("BOARD\n"), []);
+    assert.deepEqual(await session.send("7,7,1\n8,8,2\n"), []);
+    const answer = await session.send("DONE\n");
+    assert.match(answer.at(-1), /^\d+,\d+$/);
+    assert.deepEqual(await session.send("END\n"), []);
+    assert.ok(session.ended);
+    await assert.rejects(session.send("ABOUT\n"), /session has ended/);
+    assert.deepEqual(heard, ["OK", ...answer]);
+});
+
+// ---------------------------------------------------------------------------------------------
+// Analysis.
+
+// A 10 x 10 position where the side to move wins by force in three moves.
+const WINNING = "10 10 4,4,1 5,5,2 4,5,1 5,4,2 3,6,1 6,3,2 5,6,1";
+const OPENING = {
+    width: 15,
+    height: 15,
+    moves: [
+        [7, 7],
+        [8, 8],
+        [6, 8],
+        [9, 6],
+    ],
+};
+
+test("analyse: depth after depth to the depth asked, best first, each depth to onDepth", async () => {
+    for (const worker of [false, true]) {
+        const engine = await createEngine({ worker });
+        const seen = [];
+        const result = await engine.analyse(OPENING, { depth: 6, lines: 3, onDepth: (r) => seen.push(r) });
+        assert.deepEqual(
+            seen.map((r) => r.depth),
+            [2, 4, 6],
+        );
+        assert.deepEqual(result, seen.at(-1));
+        assert.equal(result.candidates.length, 3);
+        const scores = result.candidates.map((c) => c.score);
+        assert.deepEqual(
+            scores,
+            [...scores].sort((a, b) => b - a),
+        );
+        for (const c of result.candidates) assert.equal(c.line[0], c.move);
+        // A forced win ends the deepening before the depth asked.
+        const won = await engine.analyse(WINNING, { depth: 20 });
+        assert.match(won.candidates[0].ending, /^win in \d+$/);
+        assert.ok(won.depth < 20);
+        await engine.close();
+    }
+});
+
+test("analyse: an AbortSignal stops it between depths, and the engine answers on", async () => {
+    for (const worker of [false, true]) {
+        const engine = await createEngine({ worker });
+        const controller = new AbortController();
+        const depths = [];
+        const analysis = engine.analyse(OPENING, {
+            depth: 60,
+            signal: controller.signal,
+            onDepth: (r) => {
+                depths.push(r.depth);
+                if (r.depth === 4) controller.abort();
+            },
+        });
+        await assert.rejects(analysis, { name: "AbortError" });
+        assert.deepEqual(depths, [2, 4]);
+        // Aborted before it starts: nothing is searched.
+        await assert.rejects(engine.analyse(OPENING, { signal: AbortSignal.abort() }), {
+            name: "AbortError",
+        });
+        const move = await engine.bestMove(OPENING, { depth: 6 });
+        assert.ok(move.nodes > 0);
+        await engine.close();
+    }
+});
+
+test("analyse within timeMs returns the last depth that completed in the time", async () => {
+    const engine = await createEngine();
+    const start = Date.now();
+    const result = await engine.analyse(OPENING, { timeMs: 300 });
+    assert.ok(Date.now() - start < 2000, `${Date.now() - start} ms`);
+    assert.ok(result.depth >= 2 && result.candidates.length === 5, JSON.stringify(result));
+});
+
+test("bestMove within timeMs decides as a move request with that time", async () => {
+    const engine = await createEngine();
+    const start = Date.now();
+    const result = await engine.bestMove(OPENING, { timeMs: 200 });
+    assert.ok(Date.now() - start < 1500, `${Date.now() - start} ms`);
+    assert.match(result.report, /^AB: D:\d+ E:-?\d+ F:(T2|T1B|T1Ab|W)$/);
+});
+
+// ---------------------------------------------------------------------------------------------
+// Several engines.
+
+test("several engines in workers at once, each answering its own requests", async () => {
+    const engines = await Promise.all([0, 1, 2].map(() => createEngine({ worker: true })));
+    const asked = POSITIONS.slice(0, 6);
+    const alone = [];
+    for (const position of asked) alone.push(await engines[0].bestMove(position, { depth: 6 }));
+    // Every engine asked for every position at once, each in another order.
+    const answers = await Promise.all(
+        engines.map((engine, e) =>
+            Promise.all(
+                asked
+                    .map((_, i) => (i + 2 * e) % asked.length)
+                    .map((i) => engine.bestMove(asked[i], { depth: 6 }).then((r) => [i, r])),
+            ),
+        ),
+    );
+    for (const list of answers) for (const [i, result] of list) assert.deepEqual(result, alone[i]);
+    await Promise.all(engines.map((engine) => engine.close()));
+    await assert.rejects(engines[0].bestMove(asked[0], { depth: 6 }), /engine is closed/);
+});
+
+// ---------------------------------------------------------------------------------------------
+// Positions that are not positions.
+
+test("bad positions and options are Errors that name the fault, and the engine goes on", async () => {
+    const engine = await createEngine();
+    const five = {
+        width: 15,
+        height: 15,
+        moves: [
+            [0, 0],
+            [0, 1],
+            [1, 0],
+            [1, 1],
+            [2, 0],
+            [2, 1],
+            [3, 0],
+            [3, 1],
+            [4, 0],
+        ],
+    };
+    // A full 5 x 5 board without five in a row: rows of "1122" shifted by two each row.
+    const full = `5 5 ${[...Array(25).keys()].map((i) => `${i % 5},${(i / 5) | 0},${((i % 5) + 2 * ((i / 5) | 0)) % 4 < 2 ? 1 : 2}`).join(" ")}`;
+    const cases = [
+        [{ width: 4, height: 15, moves: [] }, /5 to 20 points each way, not 4 x 15/],
+        [{ width: 15, height: 21, moves: [] }, /not 15 x 21/],
+        [{ width: 15.5, height: 15, moves: [] }, /not 15.5 x 15/],
+        [
+            {
+                width: 15,
+                height: 15,
+                moves: [
+                    [7, 7],
+                    [15, 3],
+                ],
+            },
+            /move 2 \(15,3\) is off the 15 x 15 board/,
+        ],
+        [
+            {
+                width: 15,
+                height: 15,
+                moves: [
+                    [7, 7],
+                    [-1, 3],
+                ],
+            },
+            /move 2 \(-1,3\) is off/,
+        ],
+        [
+            {
+                width: 15,
+                height: 15,
+                moves: [
+                    [7, 7],
+                    [8, 8],
+                    [7, 7],
+                ],
+            },
+            /move 3 \(7,7\) is on a point already taken by move 1/,
+        ],
+        [{ width: 15, height: 15, moves: [[7, "7"]] }, /move 1 has coordinates that are not integers/],
+        [{ width: 15, height: 15, moves: [[7]] }, /move 1 \[7\] is not \[x, y\]/],
+        [{ width: 15, height: 15, moves: "7,7" }, /moves must be an array/],
+        [{ width: 15, height: 15 }, /moves must be an array/],
+        [null, /a position is \{ width, height, moves \}/],
+        ["", /starts with the board's width and height/],
+        ["15", /starts with the board's width and height/],
+        ["25 25 7,7,1", /5 to 20 points each way, not 25 x 25/],
+        ["15 15 7,7,1 8,8", /stone 2 "8,8" is not x,y,c/],
+        ["15 15 7,7,4", /stone 1 "7,7,4" has c = 4/],
+        ["15 15 7,7,1 7,7,2", /stone 2 \(7,7\) is on a point already taken by stone 1/],
+        ["15 15 7,15,1", /stone 1 \(7,15\) is off the 15 x 15 board/],
+        [five, /the game is over: five in a row from a15 to e15/],
+        [full, /the board is full/],
+    ];
+    for (const [position, message] of cases) {
+        await assert.rejects(engine.bestMove(position, { depth: 6 }), message, JSON.stringify(position));
+        await assert.rejects(engine.analyse(position, { depth: 2 }), message, JSON.stringify(position));
+    }
+    // parsePosition takes the won and full positions: only a search needs a move.
+    assert.equal(parsePosition(five).stones.length, 9);
+    assert.deepEqual(parsePosition({ width: 9, height: 9, moves: [{ x: 4, y: 4 }, [5, 5], [6, 6]] }).stones, [
+        [4, 4, 2],
+        [5, 5, 1],
+        [6, 6, 2],
+    ]);
+    const optionCases = [
+        [{}, /either \{ depth \} or \{ timeMs \}/],
+        [{ depth: 4, timeMs: 100 }, /not both/],
+        [{ depth: 0 }, /depth must be an integer from 1 to 60/],
+        [{ depth: 61 }, /depth must be/],
+        [{ timeMs: -5 }, /timeMs must be a positive integer/],
+    ];
+    for (const [options, message] of optionCases)
+        await assert.rejects(engine.bestMove(OPENING, options), message, JSON.stringify(options));
+    await assert.rejects(engine.analyse(OPENING, { lines: 11 }), /lines must be an integer from 1 to 10/);
+    // After every refusal the engine still answers, as a fresh one would.
+    const fresh = await createEngine();
+    assert.deepEqual(
+        await engine.bestMove(POSITIONS[0], { depth: 6 }),
+        await fresh.bestMove(POSITIONS[0], { depth: 6 }),
+    );
+});
