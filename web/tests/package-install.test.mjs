@@ -1,0 +1,125 @@
+// The package as a user meets it: `npm pack` of build/wasm/package, the tarball installed into an
+// empty folder with no network, and the examples of its README run from there: the node one under
+// node, the browser one in headless Chromium from a tiny page of its own.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { createServer } from "node:http";
+import { mkdtempSync, readFileSync, writeFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { ROOT, launchChromium } from "./site.mjs";
+
+const PACKAGE = path.join(ROOT, "build/wasm/package");
+let folder;
+let packed;
+
+before(() => {
+    folder = mkdtempSync(path.join(tmpdir(), "ombrix-install-"));
+    const run = (command, args, cwd) => execFileSync(command, args, { cwd, encoding: "utf8" });
+    [packed] = JSON.parse(run("npm", ["pack", "--json", "--pack-destination", folder], PACKAGE));
+    writeFileSync(path.join(folder, "package.json"), JSON.stringify({ name: "user", private: true }));
+    run("npm", ["install", "--offline", "--no-audit", "--no-fund", `./${packed.filename}`], folder);
+});
+
+after(() => rmSync(folder, { recursive: true, force: true }));
+
+// The README's first code block in `language`, as the installed package holds it.
+function example(language) {
+    const readme = readFileSync(path.join(folder, "node_modules/ombrix/README.md"), "utf8");
+    const block = new RegExp("```" + language + "\\n([\\s\\S]*?)```").exec(readme);
+    assert.ok(block, `a ${language} example in the README`);
+    return block[1];
+}
+
+test("the tarball holds the package, both engine builds and its declarations, and nothing else", () => {
+    const files = packed.files.map((f) => f.path).sort();
+    assert.deepEqual(files, [
+        "LICENSE",
+        "README.md",
+        "core.js",
+        "index.d.ts",
+        "index.js",
+        "package.json",
+        "position.js",
+        "wasm/ombrix-engine-simd.js",
+        "wasm/ombrix-engine-simd.wasm",
+        "wasm/ombrix-engine.js",
+        "wasm/ombrix-engine.wasm",
+        "wasm/package.json",
+        "worker.js",
+    ]);
+    assert.match(packed.filename, /^ombrix-\d+\.\d+\.\d+\.tgz$/);
+});
+
+test("the README's node example, run from the folder it was installed in, prints the engine's move", async () => {
+    const code = example("js");
+    assert.ok(code.trimEnd().split("\n").length <= 10, "ten lines at most");
+    writeFileSync(path.join(folder, "example.mjs"), code);
+    const printed = execFileSync("node", ["example.mjs"], { cwd: folder, encoding: "utf8" }).split("\n");
+    const match = /^([a-o]\d+) \((\d+),(\d+)\) score (-?\d+) depth 8$/.exec(printed[0]);
+    assert.ok(match, printed[0]);
+    // The move the package under test gives for the same position.
+    const { createEngine } = await import(path.join(PACKAGE, "index.js"));
+    const engine = await createEngine();
+    const best = await engine.bestMove(
+        {
+            width: 15,
+            height: 15,
+            moves: [
+                [7, 7],
+                [8, 8],
+                [8, 6],
+            ],
+        },
+        { depth: 8 },
+    );
+    assert.deepEqual(match.slice(1), [best.move, String(best.x), String(best.y), String(best.score)]);
+    // Then the analysis's three lines, each a candidate, its score and its line.
+    for (const line of printed.slice(1, 4)) assert.match(line, /^[a-o]\d+ -?\d+ [a-o]\d+( [a-o]\d+)*$/);
+});
+
+const TYPES = {
+    ".html": "text/html",
+    ".js": "text/javascript",
+    ".wasm": "application/wasm",
+    ".json": "application/json",
+};
+
+test("the README's browser example, in a page of its own in headless Chromium, shows the engine's move", async () => {
+    writeFileSync(
+        path.join(folder, "index.html"),
+        `<!doctype html>\n<title>ombrix</title>\n<link rel="icon" href="data:,">\n<body>\n${example("html")}</body>\n`,
+    );
+    const server = createServer((request, response) => {
+        const file = path.join(folder, decodeURIComponent(new URL(request.url, "http://x").pathname));
+        try {
+            const body = readFileSync(file.endsWith("/") ? path.join(file, "index.html") : file);
+            response.writeHead(200, {
+                "content-type": TYPES[path.extname(file) || ".html"] ?? "application/octet-stream",
+            });
+            response.end(body);
+        } catch {
+            response.writeHead(404).end();
+        }
+    });
+    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    const browser = await launchChromium();
+    try {
+        const page = await browser.newPage();
+        const errors = [];
+        page.on("console", (message) => message.type() === "error" && errors.push(message.text()));
+        page.on("pageerror", (error) => errors.push(String(error)));
+        await page.goto(`http://127.0.0.1:${server.address().port}/`);
+        await page.waitForFunction(() => /The engine plays/.test(document.body.innerText), null, {
+            timeout: 30000,
+        });
+        assert.match(await page.innerText("body"), /^The engine plays [a-o]\d+$/);
+        assert.deepEqual(errors, []);
+        // The engine ran in a Web Worker of the page.
+        assert.equal(page.workers().length, 1);
+    } finally {
+        await browser.close();
+        server.close();
+    }
+});
