@@ -118,6 +118,26 @@ test("the README's browser example, in a page of its own in headless Chromium, s
         assert.deepEqual(errors, []);
         // The engine ran in a Web Worker of the page.
         assert.equal(page.workers().length, 1);
+        // In the page's own thread too, with the same answer as in a worker, both builds.
+        const answers = await page.evaluate(async () => {
+            const { createEngine } = await import("./node_modules/ombrix/index.js");
+            const position = "15 15 7,7,2 8,8,1 8,6,2";
+            const answers = [];
+            for (const options of [{ worker: false }, { worker: true }, { worker: false, simd: false }]) {
+                const engine = await createEngine(options);
+                const { x, y, score, nodes } = await engine.bestMove(position, { depth: 6 });
+                answers.push({ module: engine.module, x, y, score, nodes });
+                await engine.close();
+            }
+            return answers;
+        });
+        assert.deepEqual(
+            answers.map((a) => a.module),
+            ["simd", "simd", "plain"],
+        );
+        const { module, ...first } = answers[0];
+        for (const { module, ...other } of answers.slice(1)) assert.deepEqual(other, first);
+        assert.equal(page.workers().length, 1);
     } finally {
         await browser.close();
         server.close();
