@@ -36,7 +36,8 @@ async function loadFactory(name) {
     return { factory, wasmBinary: new Uint8Array(await wasm.arrayBuffer()) };
 }
 
-async function instantiate(simd, print) {
+// `print` gets each line the brain writes; by default nothing reaches the host's console.
+async function instantiate(simd, print = () => {}) {
     const { factory, wasmBinary } = await loadFactory(simd ? "ombrix-engine-simd" : "ombrix-engine");
     const module = await factory({ wasmBinary, print, printErr: () => {} });
     module._ombrix_init();
