@@ -5,7 +5,7 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { createServer } from "node:http";
-import { mkdtempSync, readFileSync, writeFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, readdirSync, writeFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { ROOT, launchChromium } from "./site.mjs";
@@ -24,12 +24,12 @@ before(() => {
 
 after(() => rmSync(folder, { recursive: true, force: true }));
 
-// The README's first code block in `language`, as the installed package holds it.
-function example(language) {
+// The README's code block `index` (from 0) in `language`, as the installed package holds it.
+function example(language, index = 0) {
     const readme = readFileSync(path.join(folder, "node_modules/ombrix/README.md"), "utf8");
-    const block = new RegExp("```" + language + "\\n([\\s\\S]*?)```").exec(readme);
-    assert.ok(block, `a ${language} example in the README`);
-    return block[1];
+    const blocks = [...readme.matchAll(new RegExp("```" + language + "\\n([\\s\\S]*?)```", "g"))];
+    assert.ok(blocks[index], `${language} example ${index + 1} in the README`);
+    return blocks[index][1];
 }
 
 test("the tarball holds the package, both engine builds and its declarations, and nothing else", () => {
@@ -77,6 +77,28 @@ test("the README's node example, run from the folder it was installed in, prints
     assert.deepEqual(match.slice(1), [best.move, String(best.x), String(best.y), String(best.score)]);
     // Then the analysis's three lines, each a candidate, its score and its line.
     for (const line of printed.slice(1, 4)) assert.match(line, /^[a-o]\d+ -?\d+ [a-o]\d+( [a-o]\d+)*$/);
+});
+
+test("the README's protocol example is a brain on standard input and output: a recorded session", () => {
+    writeFileSync(path.join(folder, "brain.mjs"), example("js", 1));
+    const sessions = path.join(ROOT, "tests/data/conformance/sessions");
+    // Sessions whose lines end in LF alone: readline also ends a line at a lone CR.
+    const names = readdirSync(sessions)
+        .filter((name) => name.endsWith(".in") && !readFileSync(path.join(sessions, name)).includes(13))
+        .slice(0, 3);
+    assert.equal(names.length, 3);
+    for (const name of names) {
+        const input = readFileSync(path.join(sessions, name));
+        const output = execFileSync("node", ["brain.mjs"], { cwd: folder, input, encoding: "latin1" });
+        const expected = readFileSync(path.join(sessions, name.replace(/\.in$/, ".out")), "latin1")
+            .split("\n")
+            .filter((line) => !line.startsWith("#SYNC "));
+        assert.deepEqual(
+            output.split("\n").map((line) => line.replace(/ S:-?\d+/, " S:*")),
+            expected,
+            name,
+        );
+    }
 });
 
 const TYPES = {
