@@ -56,7 +56,15 @@ std::string analysis_json(const AnalysisReport& report, int32_t height) {
         out += ", \"score\": ";
         out += std::to_string(c.score);
         out += ", \"ending\": ";
-        out += json_string(ending_words(c.score));
+        out += json_string(c.proven ? ending_words(c.score) : "");
+        out += ", \"proven\": ";
+        out += c.proven ? "true" : "false";
+        out += ", \"estimate\": ";
+        out += json_string(estimate_word(c.score, c.proven));
+        if (c.has_defence) {
+            out += ", \"defence\": ";
+            out += json_string(point_name(c.defence_x, c.defence_y, height));
+        }
         out += ", \"line\": ";
         out += line_json(c, height);
         out += '}';
