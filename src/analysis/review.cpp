@@ -247,7 +247,11 @@ GameReview review_finish(GameReviewRun& run) {
             r.best = Candidate{};
             r.best.x = at.judgement.best_x, r.best.y = at.judgement.best_y;
             r.best.score = r.before;
-            review.depth = review.depth == 0 ? r.depth : std::min(review.depth, r.depth);
+            // The depth reached: the shallowest search that did not stop at a forced result.
+            const bool stopped_early = is_decisive(at.judgement.best_score) &&
+                                       is_decisive(at.judgement.played_score);
+            if (!stopped_early)
+                review.depth = review.depth == 0 ? r.depth : std::min(review.depth, r.depth);
         }
         if (at.proof.kind != Verdict::NONE) {
             r.before = proven_score(at.proof), r.before_proven = true;
@@ -348,6 +352,8 @@ GameReview review_finish(GameReviewRun& run) {
         set_up_position(position_at(g, ply, g.moves[ply].colour));
         r.best = line_of(r.best.x, r.best.y, r.best.score, std::max(r.depth, 1));
     }
+    if (review.depth == 0)
+        for (const MoveReview& r : review.moves) review.depth = std::max(review.depth, r.depth);
     restore_brain(saved);
     return review;
 }
