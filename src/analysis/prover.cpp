@@ -470,8 +470,7 @@ class Searcher {
         const int32_t y0 = std::max(box_.y0 - 4, 0), y1 = std::min(box_.y1 + 4, b_.height - 1);
         for (int32_t x = x0; x <= x1; ++x)
             for (int32_t y = y0; y <= y1; ++y)
-                if (b_.cell[x][y] == 0 && four_move(x, y, defender_))
-                    fours.push_back({x, y});
+                if (b_.cell[x][y] == 0 && four_move(x, y, defender_)) fours.push_back({x, y});
         // A stopping point that is also a four is listed once, among the stopping points.
         for (const ProverPoint f : fours)
             if (std::find_if(defences.begin(), defences.end(), [&](ProverPoint p) {

@@ -248,8 +248,8 @@ GameReview review_finish(GameReviewRun& run) {
             r.best.x = at.judgement.best_x, r.best.y = at.judgement.best_y;
             r.best.score = r.before;
             // The depth reached: the shallowest search that did not stop at a forced result.
-            const bool stopped_early = is_decisive(at.judgement.best_score) &&
-                                       is_decisive(at.judgement.played_score);
+            const bool stopped_early =
+                is_decisive(at.judgement.best_score) && is_decisive(at.judgement.played_score);
             if (!stopped_early)
                 review.depth = review.depth == 0 ? r.depth : std::min(review.depth, r.depth);
         }

@@ -231,10 +231,10 @@ TEST(E2eAnalyse, ReviewFilesAsAPersonExpects) {
     EXPECT_FALSE(fs::exists(none));
 
     // From move 3: the first two moves carry no comment.
-    const ToolRun from = run_analyse({"review", "--depth", "2", "--from-move", "3", games.string()});
+    const ToolRun from =
+        run_analyse({"review", "--depth", "2", "--from-move", "3", games.string()});
     EXPECT_EQ(from.status, 0);
-    EXPECT_NE(from.output.find(";B[hh];W[ii];B[hi]C[Black h7: "), std::string::npos)
-        << from.output;
+    EXPECT_NE(from.output.find(";B[hh];W[ii];B[hi]C[Black h7: "), std::string::npos) << from.output;
     EXPECT_NE(from.output.find("The first 2 moves were assigned"), std::string::npos);
 
     // A NUL byte in a broken game is shown, not the end of the message.
