@@ -252,26 +252,18 @@ GameResult review_one(GameInput& input, const Options& options,
                       const std::function<void()>& progress) {
     GameResult result;
     const std::string where = input.file + ": game " + std::to_string(input.number) + ": ";
-    if (!input.record.error.empty()) {
-        result.error = where + printable(input.record.error);
-        return result;
-    }
     Game game;
     std::vector<SgfNode*> move_nodes;
-    const std::string why = sgf_game(input.record.tree, game, move_nodes);
+    const std::string why = open_sgf_game(input.record, options.from_move, game, move_nodes);
     if (!why.empty()) {
-        // Written back as it was read: the output keeps every game it could.
-        result.sgf = write_sgf(input.record.tree);
-        result.error = where + printable(why);
+        // A game that reads is written back as it was read: the output keeps every game it could.
+        if (input.record.error.empty()) result.sgf = write_sgf(input.record.tree);
+        result.error = where + why;
         return result;
     }
-    // A file reviewed before is reviewed afresh: the earlier review's words and marks go.
-    strip_review(input.record.tree);
-    if (options.from_move > 1) game.assigned = std::max(game.assigned, options.from_move - 1);
     const GameReview review = review_game(game, options.budget, progress);
-    annotate_game(input.record.tree, move_nodes, game, review, options.budget);
-    result.sgf = write_sgf(input.record.tree);
-    result.json = game_json(input.file, input.number, game, review);
+    close_sgf_game(input.record, move_nodes, game, review, options.budget, input.file,
+                   input.number, result.sgf, result.json);
     return result;
 }
 

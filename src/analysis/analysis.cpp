@@ -245,7 +245,7 @@ int32_t analysis_begin(Analysis& analysis, const Position& position, int32_t lin
     }
     analysis.next_depth = FIRST_DEPTH;
     analysis.finished = analysis.moves.count == 0;
-    return analysis.moves.count;
+    return std::min(analysis.lines, analysis.moves.count);
 }
 
 bool analysis_step(Analysis& analysis, int32_t max_depth, int32_t time_ms, AnalysisReport& report) {

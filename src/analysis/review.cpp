@@ -96,6 +96,15 @@ bool review_position(const Position& position, ReviewBudget budget, PositionScor
     out = PositionScore{};
     const PositionState state = check_position(position);
     if (state == PositionState::BAD) return false;
+    if (state == PositionState::WON) {
+        // A five on the board: the side to move has lost (or, with a five of its own, won).
+        Position mine{position.width, position.height, {}};
+        for (const PositionStone& t : position.stones)
+            if (t.c == CELL_OWN) mine.stones.push_back(t);
+        out.score = check_position(mine) == PositionState::WON ? SCORE_FIVE : -SCORE_FIVE;
+        out.proven = true;
+        return true;
+    }
     if (state != PositionState::PLAYABLE) return true;
     SavedBrain saved;
     save_brain(saved);

@@ -221,6 +221,25 @@ void strip_review(SgfTree& tree) {
     strip_tree(tree);
 }
 
+std::string open_sgf_game(SgfRecord& record, int32_t from_move, Game& game,
+                          std::vector<SgfNode*>& move_nodes) {
+    if (!record.error.empty()) return printable(record.error);
+    const std::string why = sgf_game(record.tree, game, move_nodes);
+    if (!why.empty()) return printable(why);
+    // A file reviewed before is reviewed afresh: the earlier review's words and marks go.
+    strip_review(record.tree);
+    if (from_move > 1) game.assigned = std::max(game.assigned, from_move - 1);
+    return "";
+}
+
+void close_sgf_game(SgfRecord& record, const std::vector<SgfNode*>& move_nodes, const Game& game,
+                    const GameReview& review, ReviewBudget budget, const std::string& file,
+                    int32_t number, std::string& sgf, std::string& json) {
+    annotate_game(record.tree, move_nodes, game, review, budget);
+    sgf = write_sgf(record.tree);
+    json = game_json(file, number, game, review);
+}
+
 std::string printable(const std::string& text) {
     std::string out;
     for (unsigned char c : text) {

@@ -42,5 +42,16 @@ void annotate_game(SgfTree& tree, const std::vector<SgfNode*>& move_nodes, const
 // properties), keeping every other comment.
 void strip_review(SgfTree& tree);
 
+// Reads a record's game for review: "" and the game with its move nodes (an earlier review's
+// words taken out, moves before `from_move` assigned), or why it cannot be reviewed (the
+// record then stays as it was read).
+std::string open_sgf_game(SgfRecord& record, int32_t from_move, Game& game,
+                          std::vector<SgfNode*>& move_nodes);
+
+// The reviewed game as SGF (annotated) and as JSON.
+void close_sgf_game(SgfRecord& record, const std::vector<SgfNode*>& move_nodes, const Game& game,
+                    const GameReview& review, ReviewBudget budget, const std::string& file,
+                    int32_t number, std::string& sgf, std::string& json);
+
 // A text with its control bytes written as \xNN, for error messages.
 std::string printable(const std::string& text);
