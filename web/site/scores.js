@@ -29,9 +29,10 @@ export function forSide(page, colour) {
     return colour === BLACK ? page.black : -page.black;
 }
 
-// A decisive score's length in the winner's moves.
+// A decisive score's length in the winner's moves; 0 for a game already won (a five on the board).
 export function movesToWin(black) {
     if (Math.abs(black) <= SCORE_DECISIVE) return null;
+    if (Math.abs(black) >= SCORE_WIN) return 0;
     return Math.max(1, Math.ceil((SCORE_WIN - Math.abs(black)) / 2));
 }
 
@@ -43,10 +44,11 @@ export function blackChance(page) {
 
 const winner = (page) => (page.black > 0 ? "B" : "W");
 
-// The score in full: "+2.8", "-0.4", "0.0", "B wins in 3", "W winning".
+// The score in full: "+2.8", "-0.4", "0.0", "B wins in 3", "W winning", "W won" (a five).
 export function scoreText(page) {
-    if (Math.abs(page.black) > SCORE_DECISIVE)
-        return page.forced ? `${winner(page)} wins in ${movesToWin(page.black)}` : `${winner(page)} winning`;
+    const moves = movesToWin(page.black);
+    if (moves === 0) return `${winner(page)} won`;
+    if (moves !== null) return page.forced ? `${winner(page)} wins in ${moves}` : `${winner(page)} winning`;
     const value = Math.abs(page.black / 100).toFixed(1);
     if (value === "0.0") return value;
     return (page.black > 0 ? "+" : "-") + value;
@@ -56,6 +58,7 @@ export function scoreText(page) {
 // a forced result as "B3" (B wins in 3), an estimate as "B+".
 export function scoreLabel(page) {
     if (Math.abs(page.black) <= SCORE_DECISIVE) return scoreText(page);
+    if (movesToWin(page.black) === 0) return `${winner(page)}#`;
     return page.forced ? `${winner(page)}${movesToWin(page.black)}` : `${winner(page)}+`;
 }
 
@@ -72,6 +75,7 @@ export function standingWords(page, names) {
     const verb = (plain) => (you ? plain : plain + "s");
     const Who = who[0].toUpperCase() + who.slice(1);
     const moves = movesToWin(page.black);
+    if (moves === 0) return `${Who} ${you ? "have" : "has"} won`;
     if (moves !== null && page.forced) {
         if (moves === 1) return `${Who} ${verb("win")} with ${you ? "your" : "its"} next move`;
         return `${Who} ${verb("win")} in ${moves} moves`;

@@ -192,13 +192,17 @@ test("a collection keeps its readable games and says why the others do not read"
         ["(;GM[4];B[hh]) junk", /Unexpected "j" at line 1, column 16/],
     ]) {
         const read = parseRecordText(text, 15, 15);
-        assert.ok(read.slice(0, -1).every((g) => g.tree), text);
+        assert.ok(
+            read.slice(0, -1).every((g) => g.tree),
+            text,
+        );
         assert.match(read.at(-1).error.message, message);
     }
 });
 
 test("comments survive import and export: the match runner's opening moves, a player's notes", () => {
-    const text = "(;GM[4]SZ[15]C[Round 3];B[hh]C[opening move];W[ii]C[opening move];B[jj]C[strong \\] reply])";
+    const text =
+        "(;GM[4]SZ[15]C[Round 3];B[hh]C[opening move];W[ii]C[opening move];B[jj]C[strong \\] reply])";
     const tree = first(text);
     const line = [tree.root, tree.root.children[0], tree.root.children[0].children[0]];
     line.push(line[2].children[0]);

@@ -24,6 +24,8 @@ test("an engine score for the side to move reads from Black's side, in one text 
         [999999, BLACK, undefined, "B wins in 1", "B1"],
         // A decisive score the prover did not confirm is an estimate, never "wins in".
         [999995, WHITE, false, "W winning", "W+"],
+        // A five on the board: the side to move has lost, nothing is left to win.
+        [-1000000, BLACK, undefined, "W won", "W#"],
     ];
     for (const [score, toMove, proven, text, label] of CASES) {
         const page = fromEngine(score, toMove, proven);
@@ -44,12 +46,16 @@ test("the words follow the winning chance, not fixed score bands", () => {
         [-384, "White stands better (74 %)"],
         [700, "Black stands much better (87 %)"],
         [999997, "Black wins in 2 moves"],
+        [-1000000, "White has won"],
     ];
     for (const [black, words] of CASES)
         assert.equal(standingWords({ black, forced: Math.abs(black) > 900000 }, NAMES), words, String(black));
     const person = { [BLACK]: "the engine", [WHITE]: "you" };
     assert.equal(standingWords({ black: -999999, forced: true }, person), "You win with your next move");
-    assert.equal(standingWords({ black: 999995, forced: false }, person), "The engine stands to win (not proven)");
+    assert.equal(
+        standingWords({ black: 999995, forced: false }, person),
+        "The engine stands to win (not proven)",
+    );
     // The bar and the graph stand at Black's chance.
     assert.equal(blackChance({ black: 0 }), 0.5);
     assert.ok(Math.abs(blackChance({ black: -384 }) - 0.256) < 0.005);
@@ -63,7 +69,16 @@ test("one report per position: the preferred source wins, every source in Black'
         depth: 9,
         candidates: [
             { x: 7, y: 7, move: "h8", score: 300, line: ["h8", "i9"], ending: "" },
-            { x: 8, y: 8, move: "i7", score: 999997, proven: true, estimate: "", line: ["i7"], ending: "win in 2" },
+            {
+                x: 8,
+                y: 8,
+                move: "i7",
+                score: 999997,
+                proven: true,
+                estimate: "",
+                line: ["i7"],
+                ending: "win in 2",
+            },
         ],
     };
     const analysis = analysisReport("analysis", WHITE, json);
