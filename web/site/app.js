@@ -81,10 +81,10 @@ function setUp() {
     listen(controller, { openLink });
     engine.start();
 
-    if (!openLink()) {
-        if (restored) controller.restoreCollection(restoreCollection(), restored);
-        controller.start(restored);
-    }
+    if (restored) controller.restoreCollection(restoreCollection(), restored);
+    controller.start(restored);
+    // A link's game replaces it; one that does not read is noticed and the game stays.
+    openLink();
     if (read.notes.length) controller.notify(`From the link: ${read.notes.join("; ")}.`, "error");
     render(controller.state);
 

@@ -472,7 +472,9 @@ export function createController({ engine, storage = {}, settings = {} }) {
         let search = node.search ?? null;
         if (!search && node.score !== undefined && node.parent)
             search = { ...makeReport("search", BLACK, { score: node.score }), move: null };
-        return { analysis: node.analysis ?? null, review, hint: node.hint ?? null, search };
+        // Analysis found earlier is kept on the node, and shown while the analysis is on.
+        const analysis = state.live.on ? (node.analysis ?? null) : null;
+        return { analysis, review, hint: node.hint ?? null, search };
     }
 
     function reviewReport(node) {

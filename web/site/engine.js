@@ -225,7 +225,7 @@ export class Engine {
     // A question to the worker, sent with a key ({id, ...}) and answered with it ({id, answer}),
     // so that an answer never goes to another question. `expectMs` is how long the call may
     // search: the watchdog replaces a worker that stays silent longer than that and the grace.
-    ask(message, expectMs) {
+    ask(message, expectMs = 0) {
         if (this.state === "failed") return Promise.reject(new EngineStopped("the engine failed to load"));
         const id = this.nextId++;
         return new Promise((resolve, reject) => {

@@ -450,9 +450,42 @@ function colourToMoveFirst(tree) {
     return black > tree.setup.length - black ? WHITE : BLACK;
 }
 
-// A link's text: {tree, ply, person} (person null when the link names none).
+// The whole move tree in a link's text, when it fits a URL comfortably: its SGF, the path to the
+// node shown (the child's index at each step) and the person's colour. Null when it is too long.
+export const MAX_TREE_LINK = 2000;
+
+export function toTreeShareText(tree, node, person) {
+    const path = [];
+    for (let at = node; at.parent; at = at.parent) path.unshift(at.parent.children.indexOf(at));
+    const params = new URLSearchParams();
+    params.set("sgf", toSgf(tree).trim());
+    params.set("path", path.join("."));
+    if (person) params.set("you", person === WHITE ? "white" : "black");
+    const text = params.toString();
+    return text.length <= MAX_TREE_LINK ? text : null;
+}
+
+function parseTreeShareText(params) {
+    const games = parseSgf(params.get("sgf"));
+    const { tree, error } = games[0];
+    if (!tree) throw new RecordError(`The link's game does not read: ${error.message}`);
+    let node = tree.root;
+    let ply = 0;
+    for (const step of (params.get("path") ?? "").split(".").filter(Boolean)) {
+        const next = node.children[Number(step)];
+        if (!next) throw new RecordError("The link's move is not in its game.");
+        node = next;
+        ply++;
+    }
+    const you = params.get("you");
+    return { tree, node, ply, person: you === "white" ? WHITE : you === "black" ? BLACK : null };
+}
+
+// A link's text: {tree, ply, person, node?} (person null when the link names none; node the
+// position shown when the link carries the whole tree).
 export function parseShareText(text) {
     const params = new URLSearchParams(text);
+    if (params.has("sgf")) return parseTreeShareText(params);
     const size = /^(\d{1,2})(?:x(\d{1,2}))?$/.exec(params.get("size") ?? "");
     if (!size) throw new RecordError("The link names no board size.");
     const width = Number(size[1]);

@@ -97,7 +97,7 @@ export function createRenderer(controller) {
                       .map((c) => ({
                           x: c.x,
                           y: c.y,
-                          label: scored && c.score ? scoreLabel(c.score) : undefined,
+                          label: c.score ? scoreLabel(c.score) : undefined,
                       })),
             line: previewed ? controller.lineMoves(previewed.line) : [],
             preview: editing ? null : state.preview,
@@ -124,7 +124,11 @@ export function createRenderer(controller) {
             $("engine-module").textContent =
                 state.engineModule === "simd" ? "WebAssembly with SIMD" : "WebAssembly";
         }
-        $("share-link").value = shareLink(tree, node, state.person);
+        const { link, whole } = shareLink(tree, node, state.person);
+        $("share-link").value = link;
+        $("share-scope").textContent = whole
+            ? "The link carries the whole game, its variations and reviews."
+            : "The game is too large for a link: it carries the line on the board only.";
     }
 
     function parseName(name, board) {

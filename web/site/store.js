@@ -1,6 +1,14 @@
 // Keeping and handing on the game, apart from its flow: the saved game in local storage, the
 // SGF download, a dropped or opened file's text, the share link.
-import { toSgf, toSavedGame, readSavedGame, toShareText, RecordError, MAX_RECORD_BYTES } from "./record.js";
+import {
+    toSgf,
+    toSavedGame,
+    readSavedGame,
+    toShareText,
+    toTreeShareText,
+    RecordError,
+    MAX_RECORD_BYTES,
+} from "./record.js";
 import { WHITE, BLACK } from "./board.js";
 import { lineRecord, plyOf } from "./tree.js";
 
@@ -61,10 +69,12 @@ export async function readFileText(file) {
     return file.text();
 }
 
-// The link to the line on the board, at the move shown.
+// The link to the game at the move shown: {link, whole}, the whole move tree when it fits a URL
+// comfortably (whole true), else the line on the board.
 export function shareLink(tree, node, person) {
-    const text = toShareText(lineRecord(tree, node), { ply: plyOf(node), person });
-    return `${location.origin}${location.pathname}#${text}`;
+    const whole = toTreeShareText(tree, node, person);
+    const text = whole ?? toShareText(lineRecord(tree, node), { ply: plyOf(node), person });
+    return { link: `${location.origin}${location.pathname}#${text}`, whole: whole !== null };
 }
 
 // Saved settings: only the known ones, each of its own type.

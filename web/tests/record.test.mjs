@@ -7,6 +7,7 @@ import {
     parseRecordText,
     toSgf,
     toShareText,
+    toTreeShareText,
     parseShareText,
     toSavedGame,
     readSavedGame,
@@ -338,4 +339,23 @@ test("a game reviewed by ombrix-analyse reads back with its marks, best moves an
         pathTo(lineEnd(first(toSgf(tree)).root)).map((n) => n.review.mark),
         line.map((n) => n.review.mark),
     );
+});
+
+test("a link carries the whole move tree when it fits, and opens at the move shown", () => {
+    const tree = first("(;GM[4]SZ[15]PB[Ann]PW[Bo];B[hh](;W[ii];B[jj])(;W[gg]C[a try];B[ff]))");
+    const shown = tree.root.children[0].children[1].children[0];
+    const opened = parseShareText(toTreeShareText(tree, shown, null));
+    assert.equal(toSgf(opened.tree), toSgf(tree));
+    assert.deepEqual([opened.node.x, opened.node.y, opened.ply, opened.person], [5, 5, 3, null]);
+    assert.equal(opened.node.parent.comment, "a try");
+    // A tree too large for a URL: no whole-tree link (the page then sends the line).
+    const big = first("(;GM[4]SZ[20])", 20, 20);
+    let at = big.root;
+    for (let i = 0; i < 40; i++) {
+        const child = addMove(at, i % 20, Math.floor(i / 20) * 3, i % 2 ? WHITE : BLACK);
+        child.comment = "a long note on this move, to fill the link";
+        at = child;
+    }
+    assert.equal(toTreeShareText(big, at, BLACK), null);
+    assert.throws(() => parseShareText("sgf=(;GM[4];B[hh])&path=0.3"), /not in its game/);
 });
