@@ -53,6 +53,10 @@ const MARK_NAMES = {
     "missed-win": "missed wins",
 };
 
+// The review's default budget, a fixed depth (src/analysis/review.h, DEFAULT_REVIEW_DEPTH): what
+// the page asks for, and the depth it names when the module does not report the one reached.
+export const REVIEW_DEPTH = 8;
+
 export const DEFAULT_SETTINGS = {
     width: 15,
     height: 15,
@@ -776,7 +780,7 @@ export function createController({ engine, storage = {}, settings = {} }) {
                     depth: result.depth,
                     proven: result.proven,
                 };
-                if (result.depth) tree.reviewDepth = result.depth;
+                tree.reviewDepth = result.depth ?? REVIEW_DEPTH;
             }
             node.score = fromEngine(node.review.score, toMove(node), node.review.proven)?.black;
             state.review.done += 1;
@@ -849,7 +853,9 @@ export function createController({ engine, storage = {}, settings = {} }) {
             const words = Object.entries(counts).map(([mark, count]) => `${MARK_NAMES[mark]} ${count}`);
             return `${capital(playerName(colour, players()))}: ${words.length ? words.join(", ") : "no marked move"}.`;
         });
-        const depth = state.tree.reviewDepth ? ` Reviewed to depth ${state.tree.reviewDepth}.` : "";
+        const depth = state.tree.reviewDepth
+            ? ` Reviewed at the default budget, depth ${REVIEW_DEPTH}: depth ${state.tree.reviewDepth} reached.`
+            : "";
         return `Main line: ${sides.join(" ")}${depth}`;
     }
 

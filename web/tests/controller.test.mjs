@@ -208,7 +208,7 @@ test("a review marks the main line, never the assigned opening, and sums it up p
     );
     assert.match(
         controller.reviewSummary(),
-        /^Main line: Black \(Ann\): mistakes 1\. White \(Bo\): no marked move\. Reviewed to depth 8\./,
+        /^Main line: Black \(Ann\): mistakes 1\. White \(Bo\): no marked move\. Reviewed at the default budget, depth 8: depth 8 reached\./,
     );
     // The review is the report of each position, in Black's view: after move 4 Black is to move
     // and loses in 1, which is Black's -999998.
