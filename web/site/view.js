@@ -322,7 +322,7 @@ export function renderEvalGraph(points, total, shownPly, onSelect) {
         make("circle", {
             cx: xOf(point.ply),
             cy: yOf(point.fraction),
-            r: 11,
+            r: 12,
             class: "target",
         }).addEventListener("click", () => onSelect(point.ply));
         const circle = make("circle", {

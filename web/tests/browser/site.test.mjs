@@ -155,7 +155,7 @@ test(
             ls.map((l) => parseFloat(getComputedStyle(l).fontSize)),
         );
         assert.ok(
-            Math.min(...labels.filter((size) => size > 0)) >= 10,
+            Math.min(...labels.filter((size) => size > 0)) >= 11,
             `labels of ${Math.min(...labels)} px`,
         );
 
