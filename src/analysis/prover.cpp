@@ -1,0 +1,483 @@
+// The threat-space prover: an AND/OR search over fours and threes, deepened by the attacker's
+// number of moves, with a table of settled positions.
+#include "analysis/prover.h"
+
+#include <algorithm>
+#include <chrono>
+#include <unordered_map>
+
+#include "protocol/game_state.h"
+
+namespace {
+
+constexpr int32_t DIRS[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
+constexpr int32_t BLOCKED = 3;
+// How many nodes pass between two looks at the clock.
+constexpr int64_t CLOCK_EVERY = 1024;
+
+// One fixed random number per cell and side, for the table's key (splitmix64, fixed seed).
+struct Keys {
+    uint64_t cell[20][20][3];
+    uint64_t attacker_to_move;
+    Keys() {
+        uint64_t state = 0x5072'6f76'6572'2121;
+        auto next = [&] {
+            state += 0x9e3779b97f4a7c15;
+            uint64_t z = state;
+            z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
+            z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
+            return z ^ (z >> 31);
+        };
+        for (auto& column : cell)
+            for (auto& c : column)
+                for (uint64_t& k : c) k = next();
+        attacker_to_move = next();
+    }
+};
+const Keys& keys() {
+    static const Keys k;
+    return k;
+}
+
+enum class Status : int8_t { WIN, FAIL_EXACT, FAIL_CUT };
+
+// A node's outcome: a win in `moves` attacker moves, or a failure, exact (no sequence at all)
+// or cut (the move limit, or the budget, stopped the search).
+struct Outcome {
+    Status status;
+    int32_t moves;
+};
+
+struct Entry {
+    Status status;
+    int8_t x, y;   // the winning move, the longest defence, or the forced move
+    int16_t moves; // for WIN: the attacker's moves
+    int16_t limit; // for FAIL_CUT: the limit it failed at
+};
+
+struct Box {
+    int32_t x0, y0, x1, y1;
+};
+
+class Searcher {
+  public:
+    Searcher(const ProverBoard& board, int32_t attacker, const ProverBudget& budget)
+        : b_(board), attacker_(attacker), defender_(3 - attacker), budget_(budget) {
+        box_ = {b_.width, b_.height, -1, -1};
+        for (int32_t x = 0; x < b_.width; ++x)
+            for (int32_t y = 0; y < b_.height; ++y)
+                if (b_.cell[x][y] != 0) {
+                    grow(x, y);
+                    if (b_.cell[x][y] != BLOCKED) hash_ ^= keys().cell[x][y][b_.cell[x][y]];
+                } else {
+                    ++empty_;
+                }
+        if (box_.x1 < 0) box_ = {b_.width / 2, b_.height / 2, b_.width / 2, b_.height / 2};
+        start_ = std::chrono::steady_clock::now();
+    }
+
+    ProofResult run(bool attacker_to_move) {
+        ProofResult result;
+        for (int32_t limit = 1; limit <= budget_.max_moves; ++limit) {
+            const Outcome o = attacker_to_move ? attacker_node(limit) : defender_node(limit);
+            result.nodes = nodes_;
+            if (aborted_) return result;
+            if (o.status == Status::WIN) {
+                result.proof = Proof::WIN;
+                result.moves = o.moves;
+                walk_line(attacker_to_move, result.line);
+                return result;
+            }
+            if (o.status == Status::FAIL_EXACT) {
+                result.proof = Proof::NO_WIN;
+                return result;
+            }
+        }
+        return result;
+    }
+
+  private:
+    ProverBoard b_;
+    int32_t attacker_, defender_;
+    ProverBudget budget_;
+    Box box_;
+    int32_t empty_ = 0;
+    uint64_t hash_ = 0;
+    int64_t nodes_ = 0;
+    bool aborted_ = false;
+    std::chrono::steady_clock::time_point start_;
+    std::unordered_map<uint64_t, Entry> table_;
+
+    void grow(int32_t x, int32_t y) {
+        box_.x0 = std::min(box_.x0, x), box_.y0 = std::min(box_.y0, y);
+        box_.x1 = std::max(box_.x1, x), box_.y1 = std::max(box_.y1, y);
+    }
+
+    bool on(int32_t x, int32_t y) const {
+        return x >= 0 && y >= 0 && x < b_.width && y < b_.height;
+    }
+
+    // Places a stone and returns the box to put back.
+    Box place(int32_t x, int32_t y, int32_t side) {
+        const Box old = box_;
+        b_.cell[x][y] = static_cast<int8_t>(side);
+        hash_ ^= keys().cell[x][y][side];
+        --empty_;
+        grow(x, y);
+        return old;
+    }
+    void undo(int32_t x, int32_t y, const Box& old) {
+        hash_ ^= keys().cell[x][y][b_.cell[x][y]];
+        b_.cell[x][y] = 0;
+        ++empty_;
+        box_ = old;
+    }
+
+    // The stones of `side` next to (x, y) along (dx, dy), not counting (x, y).
+    int32_t run(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t side) const {
+        int32_t n = 0;
+        for (x += dx, y += dy; on(x, y) && b_.cell[x][y] == side; x += dx, y += dy) ++n;
+        return n;
+    }
+
+    bool five_along(int32_t x, int32_t y, int32_t d, int32_t side) const {
+        const int32_t dx = DIRS[d][0], dy = DIRS[d][1];
+        return 1 + run(x, y, dx, dy, side) + run(x, y, -dx, -dy, side) >= 5;
+    }
+
+    bool five_at(int32_t x, int32_t y, int32_t side) const {
+        for (int32_t d = 0; d < 4; ++d)
+            if (five_along(x, y, d, side)) return true;
+        return false;
+    }
+
+    // The stones of `side` within four points of (x, y) along direction d, counted up to the
+    // first point that side cannot use: an upper bound of what a five through (x, y) holds.
+    int32_t near_stones(int32_t x, int32_t y, int32_t d, int32_t side) const {
+        int32_t n = 0;
+        for (int32_t sign : {1, -1})
+            for (int32_t i = 1; i <= 4; ++i) {
+                const int32_t px = x + sign * i * DIRS[d][0], py = y + sign * i * DIRS[d][1];
+                if (!on(px, py)) break;
+                const int32_t c = b_.cell[px][py];
+                if (c == side)
+                    ++n;
+                else if (c != 0)
+                    break;
+            }
+        return n;
+    }
+    bool has_near(int32_t x, int32_t y, int32_t side, int32_t at_least) const {
+        for (int32_t d = 0; d < 4; ++d)
+            if (near_stones(x, y, d, side) >= at_least) return true;
+        return false;
+    }
+
+    // Every empty point where `side` makes five: how many (at most 2 counted) and the first.
+    int32_t win_cells(int32_t side, ProverPoint& first) const {
+        int32_t n = 0;
+        const int32_t x0 = std::max(box_.x0 - 1, 0), x1 = std::min(box_.x1 + 1, b_.width - 1);
+        const int32_t y0 = std::max(box_.y0 - 1, 0), y1 = std::min(box_.y1 + 1, b_.height - 1);
+        for (int32_t x = x0; x <= x1; ++x)
+            for (int32_t y = y0; y <= y1; ++y)
+                if (b_.cell[x][y] == 0 && five_at(x, y, side)) {
+                    if (n == 0) first = {x, y};
+                    if (++n == 2) return n;
+                }
+        return n;
+    }
+
+    // With a stone of `side` just placed at (x, y): the points where `side` now makes five
+    // through it (at most 2 counted).
+    int32_t new_wins(int32_t x, int32_t y, int32_t side) const {
+        int32_t n = 0;
+        for (int32_t d = 0; d < 4; ++d)
+            for (int32_t sign : {1, -1})
+                for (int32_t i = 1; i <= 4; ++i) {
+                    const int32_t px = x + sign * i * DIRS[d][0], py = y + sign * i * DIRS[d][1];
+                    if (!on(px, py)) break;
+                    const int32_t c = b_.cell[px][py];
+                    if (c == side) continue;
+                    if (c != 0) break;
+                    if (five_along(px, py, d, side) && ++n == 2) return n;
+                    break; // beyond an empty point no five runs through (x, y) and a farther one
+                }
+        return n;
+    }
+
+    // Whether `side` playing at the empty (x, y) makes two fives at once (or more).
+    bool double_threat(int32_t x, int32_t y, int32_t side) {
+        if (!has_near(x, y, side, 3)) return false;
+        const Box old = place(x, y, side);
+        const bool yes = new_wins(x, y, side) >= 2;
+        undo(x, y, old);
+        return yes;
+    }
+
+    // Whether `side` playing at the empty (x, y) makes a five threat (a four or better).
+    bool four_move(int32_t x, int32_t y, int32_t side) {
+        if (!has_near(x, y, side, 3)) return false;
+        const Box old = place(x, y, side);
+        const bool yes = new_wins(x, y, side) >= 1;
+        undo(x, y, old);
+        return yes;
+    }
+
+    // The attacker's double-threat moves in the box grown by four.
+    void double_threats(std::vector<ProverPoint>& out) {
+        out.clear();
+        const int32_t x0 = std::max(box_.x0 - 4, 0), x1 = std::min(box_.x1 + 4, b_.width - 1);
+        const int32_t y0 = std::max(box_.y0 - 4, 0), y1 = std::min(box_.y1 + 4, b_.height - 1);
+        for (int32_t x = x0; x <= x1; ++x)
+            for (int32_t y = y0; y <= y1; ++y)
+                if (b_.cell[x][y] == 0 && double_threat(x, y, attacker_)) out.push_back({x, y});
+    }
+
+    // Whether, with the attacker's stone at (x, y) just placed, some point on a line through it
+    // is a double-threat move: the attacker made a three (no double threat existed before).
+    bool makes_three(int32_t x, int32_t y) {
+        for (int32_t d = 0; d < 4; ++d)
+            for (int32_t sign : {1, -1})
+                for (int32_t i = 1; i <= 4; ++i) {
+                    const int32_t px = x + sign * i * DIRS[d][0], py = y + sign * i * DIRS[d][1];
+                    if (!on(px, py)) break;
+                    const int32_t c = b_.cell[px][py];
+                    if (c == attacker_) continue;
+                    if (c != 0) break;
+                    if (double_threat(px, py, attacker_)) return true;
+                }
+        return false;
+    }
+
+    bool out_of_budget() {
+        ++nodes_;
+        if (nodes_ > budget_.max_nodes) aborted_ = true;
+        if (budget_.time_ms > 0 && nodes_ % CLOCK_EVERY == 0 &&
+            std::chrono::steady_clock::now() - start_ > std::chrono::milliseconds(budget_.time_ms))
+            aborted_ = true;
+        return aborted_;
+    }
+
+    uint64_t key(bool attacker_to_move) const {
+        return hash_ ^ (attacker_to_move ? keys().attacker_to_move : 0);
+    }
+
+    // A stored outcome that answers this limit, if any.
+    bool look_up(bool attacker_to_move, int32_t limit, Outcome& o) const {
+        const auto it = table_.find(key(attacker_to_move));
+        if (it == table_.end()) return false;
+        const Entry& e = it->second;
+        if (e.status == Status::WIN && e.moves <= limit) return o = {Status::WIN, e.moves}, true;
+        if (e.status == Status::FAIL_EXACT) return o = {Status::FAIL_EXACT, 0}, true;
+        if (e.status == Status::FAIL_CUT && limit <= e.limit)
+            return o = {Status::FAIL_CUT, 0}, true;
+        return false;
+    }
+
+    Outcome store(bool attacker_to_move, int32_t limit, Outcome o, ProverPoint move) {
+        if (aborted_) return {Status::FAIL_CUT, 0};
+        table_[key(attacker_to_move)] = {o.status, static_cast<int8_t>(move.x),
+                                         static_cast<int8_t>(move.y), static_cast<int16_t>(o.moves),
+                                         static_cast<int16_t>(limit)};
+        return o;
+    }
+
+    // The attacker to move, with at most `limit` moves to make five.
+    Outcome attacker_node(int32_t limit) {
+        if (out_of_budget()) return {Status::FAIL_CUT, 0};
+        ProverPoint cell{-1, -1};
+        if (win_cells(attacker_, cell) > 0) return {Status::WIN, 1};
+        if (empty_ == 0) return {Status::FAIL_EXACT, 0};
+        Outcome o;
+        if (look_up(true, limit, o)) return o;
+        const int32_t defender_wins = win_cells(defender_, cell);
+        if (defender_wins >= 2) return store(true, limit, {Status::FAIL_EXACT, 0}, cell);
+        if (defender_wins == 1) {
+            // The one move that does not lose at once: it must keep the attack going.
+            if (limit < 2) return store(true, limit, {Status::FAIL_CUT, 0}, cell);
+            const Box old = place(cell.x, cell.y, attacker_);
+            o = defender_node(limit - 1);
+            undo(cell.x, cell.y, old);
+            if (o.status == Status::WIN) ++o.moves;
+            return store(true, limit, o, cell);
+        }
+        std::vector<ProverPoint> moves;
+        double_threats(moves);
+        if (!moves.empty()) {
+            if (limit < 2) return store(true, limit, {Status::FAIL_CUT, 0}, moves[0]);
+            return store(true, limit, {Status::WIN, 2}, moves[0]);
+        }
+        if (limit < 3) return store(true, limit, {Status::FAIL_CUT, 0}, cell);
+        // Fours first, then threes.
+        std::vector<ProverPoint> fours, threes;
+        const int32_t x0 = std::max(box_.x0 - 4, 0), x1 = std::min(box_.x1 + 4, b_.width - 1);
+        const int32_t y0 = std::max(box_.y0 - 4, 0), y1 = std::min(box_.y1 + 4, b_.height - 1);
+        for (int32_t x = x0; x <= x1; ++x)
+            for (int32_t y = y0; y <= y1; ++y) {
+                if (b_.cell[x][y] != 0 || !has_near(x, y, attacker_, 2)) continue;
+                if (four_move(x, y, attacker_)) {
+                    fours.push_back({x, y});
+                } else if (budget_.threes) {
+                    const Box old = place(x, y, attacker_);
+                    if (makes_three(x, y)) threes.push_back({x, y});
+                    undo(x, y, old);
+                }
+            }
+        fours.insert(fours.end(), threes.begin(), threes.end());
+        bool cut = false;
+        for (const ProverPoint m : fours) {
+            const Box old = place(m.x, m.y, attacker_);
+            o = defender_node(limit - 1);
+            undo(m.x, m.y, old);
+            if (aborted_) return {Status::FAIL_CUT, 0};
+            if (o.status == Status::WIN) return store(true, limit, {Status::WIN, o.moves + 1}, m);
+            if (o.status == Status::FAIL_CUT) cut = true;
+        }
+        return store(true, limit, {cut ? Status::FAIL_CUT : Status::FAIL_EXACT, 0}, cell);
+    }
+
+    // The defender to move, the attacker threatening; the attacker has at most `limit` moves.
+    Outcome defender_node(int32_t limit) {
+        if (out_of_budget()) return {Status::FAIL_CUT, 0};
+        ProverPoint cell{-1, -1};
+        if (win_cells(defender_, cell) > 0) return {Status::FAIL_EXACT, 0};
+        const int32_t attacker_wins = win_cells(attacker_, cell);
+        if (attacker_wins >= 2)
+            return limit >= 1 ? Outcome{Status::WIN, 1} : Outcome{Status::FAIL_CUT, 0};
+        if (empty_ == 0) return {Status::FAIL_EXACT, 0};
+        Outcome o;
+        if (look_up(false, limit, o)) return o;
+        if (attacker_wins == 1) {
+            const Box old = place(cell.x, cell.y, defender_);
+            o = attacker_node(limit);
+            undo(cell.x, cell.y, old);
+            return store(false, limit, o, cell);
+        }
+        std::vector<ProverPoint> threats;
+        if (budget_.threes) double_threats(threats);
+        if (threats.empty()) return store(false, limit, {Status::FAIL_EXACT, 0}, cell);
+        if (limit < 2) return store(false, limit, {Status::FAIL_CUT, 0}, cell);
+        // The defences: the defender's fours, then every point that leaves no double threat.
+        std::vector<ProverPoint> defences;
+        bool seen[20][20] = {};
+        const int32_t x0 = std::max(box_.x0 - 4, 0), x1 = std::min(box_.x1 + 4, b_.width - 1);
+        const int32_t y0 = std::max(box_.y0 - 4, 0), y1 = std::min(box_.y1 + 4, b_.height - 1);
+        for (int32_t x = x0; x <= x1; ++x)
+            for (int32_t y = y0; y <= y1; ++y)
+                if (b_.cell[x][y] == 0 && four_move(x, y, defender_)) {
+                    defences.push_back({x, y});
+                    seen[x][y] = true;
+                }
+        for (const ProverPoint t : threats)
+            for (int32_t d = 0; d < 4; ++d)
+                for (int32_t i = -4; i <= 4; ++i) {
+                    const int32_t px = t.x + i * DIRS[d][0], py = t.y + i * DIRS[d][1];
+                    if (!on(px, py) || b_.cell[px][py] != 0 || seen[px][py]) continue;
+                    seen[px][py] = true;
+                    const Box old = place(px, py, defender_);
+                    bool stops = true;
+                    for (const ProverPoint u : threats)
+                        if ((u.x != px || u.y != py) && double_threat(u.x, u.y, attacker_)) {
+                            stops = false;
+                            break;
+                        }
+                    undo(px, py, old);
+                    if (stops) defences.push_back({px, py});
+                }
+        // No defence: the attacker's double threat and then its five.
+        Outcome worst{Status::WIN, 2};
+        ProverPoint longest = threats[0];
+        bool cut = false;
+        for (const ProverPoint d : defences) {
+            const Box old = place(d.x, d.y, defender_);
+            o = attacker_node(limit);
+            undo(d.x, d.y, old);
+            if (aborted_) return {Status::FAIL_CUT, 0};
+            if (o.status == Status::FAIL_EXACT) return store(false, limit, o, d);
+            if (o.status == Status::FAIL_CUT)
+                cut = true;
+            else if (o.moves > worst.moves)
+                worst = o, longest = d;
+        }
+        if (cut) return store(false, limit, {Status::FAIL_CUT, 0}, longest);
+        return store(false, limit, worst, longest);
+    }
+
+    // The line of a proven win: the table's moves from the root, both sides, to the five.
+    void walk_line(bool attacker_to_move, std::vector<ProverPoint>& line) {
+        std::vector<std::pair<ProverPoint, Box>> played;
+        auto play = [&](ProverPoint p, int32_t side) {
+            played.push_back({p, place(p.x, p.y, side)});
+            line.push_back(p);
+        };
+        for (int32_t guard = 0; guard < 200 && empty_ > 0; ++guard) {
+            ProverPoint cell{-1, -1};
+            if (attacker_to_move) {
+                if (win_cells(attacker_, cell) > 0) {
+                    line.push_back(cell);
+                    break;
+                }
+                // A move the table holds, or the double threat that needed no search.
+                const auto it = table_.find(key(true));
+                ProverPoint m{-1, -1};
+                if (it != table_.end() && it->second.status == Status::WIN) {
+                    m = {it->second.x, it->second.y};
+                } else {
+                    std::vector<ProverPoint> threats;
+                    double_threats(threats);
+                    if (!threats.empty()) m = threats[0];
+                }
+                if (m.x < 0 || b_.cell[m.x][m.y] != 0) break;
+                play(m, attacker_);
+            } else {
+                const int32_t wins = win_cells(attacker_, cell);
+                if (wins == 0) {
+                    const auto it = table_.find(key(false));
+                    if (it == table_.end()) break;
+                    const ProverPoint d{it->second.x, it->second.y};
+                    if (d.x < 0 || b_.cell[d.x][d.y] != 0) break;
+                    play(d, defender_);
+                } else {
+                    play(cell, defender_);
+                }
+            }
+            attacker_to_move = !attacker_to_move;
+        }
+        for (auto it = played.rbegin(); it != played.rend(); ++it)
+            undo(it->first.x, it->first.y, it->second);
+    }
+};
+
+} // namespace
+
+ProverBoard prover_board(const Position& position) {
+    ProverBoard board;
+    board.width = position.width, board.height = position.height;
+    for (const PositionStone& s : position.stones)
+        board.cell[s.x][s.y] = static_cast<int8_t>(s.c == CELL_OWN        ? 1
+                                                   : s.c == CELL_OPPONENT ? 2
+                                                                          : BLOCKED);
+    return board;
+}
+
+bool prover_makes_five(const ProverBoard& board, int32_t x, int32_t y, int32_t side) {
+    for (const auto& d : DIRS) {
+        int32_t n = 1;
+        for (int32_t sign : {1, -1})
+            for (int32_t i = 1;; ++i) {
+                const int32_t px = x + sign * i * d[0], py = y + sign * i * d[1];
+                if (px < 0 || py < 0 || px >= board.width || py >= board.height ||
+                    board.cell[px][py] != side)
+                    break;
+                ++n;
+            }
+        if (n >= 5) return true;
+    }
+    return false;
+}
+
+ProofResult prove(const ProverBoard& board, int32_t attacker, bool attacker_to_move,
+                  const ProverBudget& budget) {
+    Searcher searcher(board, attacker, budget);
+    return searcher.run(attacker_to_move);
+}
