@@ -4,8 +4,19 @@
 // engine. Every change ends in changed(), which saves the game and tells the listeners; every
 // word the page shows is derived from the state then (status(), report(), ...), never kept from
 // an earlier change.
-import { BLACK, WHITE, EMPTY, makeBoard, onBoard, cellAt, setCell, winningLine, isFull } from "./board.js";
-import { pointName, parsePointName } from "./board.js";
+import {
+    BLACK,
+    WHITE,
+    EMPTY,
+    makeBoard,
+    onBoard,
+    cellAt,
+    setCell,
+    winningLine,
+    isFull,
+    pointName,
+    parsePointName,
+} from "./board.js";
 import { EngineStopped, positionKey } from "./engine.js";
 import {
     ROOT_RULES,

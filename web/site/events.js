@@ -3,8 +3,7 @@
 import { listenToBoard, sizeBoard } from "./view.js";
 import { BLACK, WHITE } from "./board.js";
 import { readFileText, offerSgf } from "./store.js";
-import { RecordError } from "./tree.js";
-import { nodeAtPly } from "./tree.js";
+import { RecordError, nodeAtPly } from "./tree.js";
 
 const $ = (id) => document.getElementById(id);
 

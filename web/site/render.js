@@ -2,10 +2,9 @@
 // the engine and analysis cards, the status and notice, the settings' controls. Nothing here
 // changes the game; every card draws from the one report of the position on the board.
 import { BLACK, WHITE, pointName } from "./board.js";
-import { describeSpeed } from "./reports.js";
+import { describeSpeed, playerName } from "./reports.js";
 import { scoreText, scoreLabel, standingWords, barFraction } from "./scores.js";
 import { pathTo, plyOf, lineEnd, isMainLine, positionAt } from "./tree.js";
-import { playerName } from "./reports.js";
 import { COLOUR_WORDS, MAX_LINES } from "./controller.js";
 import { LEVELS } from "./levels.js";
 import { shareLink } from "./store.js";

@@ -159,7 +159,12 @@ export function analysisReport(source, toMove, json) {
         score: best?.score,
         proven: best?.proven,
         move: best,
-        ending: best ? candidateEnding(best) || `the best of ${json.candidates.length} lines` : "",
+        ending: best
+            ? candidateEnding(best) ||
+              (json.candidates.length > 1
+                  ? `the best of ${json.candidates.length} lines`
+                  : "the only line searched")
+            : "",
         lines: json.candidates,
     });
 }
