@@ -29,26 +29,12 @@ constexpr int32_t LINE_FLOOR_DEPTH = 2;
 ThreatRule root_moves(int32_t side, CandidateList& moves, int32_t& decided_score) {
     moves.count = 0;
     const ThreatVerdict verdict = apply_threat_rules(side, ROOT_MARGIN, moves);
-    switch (verdict.rule) {
-    case ThreatRule::OWN_FOUR:
-        decided_score = SCORE_FOUR_WIN;
-        break;
-    case ThreatRule::DOUBLE_FOUR_LOSS:
-        decided_score = SCORE_DOUBLE_FOUR_LOSS;
-        break;
-    case ThreatRule::OWN_THREE:
-        decided_score = SCORE_THREE_WIN;
-        break;
-    case ThreatRule::DOUBLE_THREE_LOSS:
-        decided_score = SCORE_DOUBLE_THREE_LOSS;
-        break;
-    case ThreatRule::FORCED_REPLY:
-        break;
-    case ThreatRule::CANDIDATES:
+    if (verdict.rule == ThreatRule::CANDIDATES) {
         if (moves.count == 0 && is_free_cell(game.board_width / 2, game.board_height / 2))
             moves.x[0] = game.board_width / 2, moves.y[0] = game.board_height / 2, moves.count = 1;
         return verdict.rule;
     }
+    decided_score = threat_rule_score(verdict.rule);
     moves.x[0] = verdict.cell_x, moves.y[0] = verdict.cell_y, moves.count = 1;
     return verdict.rule;
 }
