@@ -23,6 +23,7 @@
 #include "analysis/analysis.h"
 #include "analysis/report_json.h"
 #include "analysis/review.h"
+#include "analysis/review_text.h"
 #include "analysis/sgf.h"
 #include "eval/score.h"
 #include "search/engine_tables.h"
@@ -31,24 +32,33 @@ namespace {
 
 constexpr const char* USAGE =
     "usage: ombrix-analyse position [--depth D | --time MS] [--lines K] [--json] [FILE]\n"
-    "       ombrix-analyse review [--depth D | --time MS] [-j N] [-o OUT] [--json] FILE.sgf ...\n";
+    "       ombrix-analyse review [--depth D | --time MS] [--from-move N] [-j N] [-o OUT] "
+    "[--json]\n"
+    "                             FILE.sgf ...\n";
 
 constexpr const char* HELP =
     "\n"
     "position: analyses each position of FILE (default: standard input), one a line in the\n"
     "  benchmark's format \"W H x,y,c ...\" (c = 1 for the side to move, 2 for the other side):\n"
-    "  up to K candidates (default 5, at most 10) from the engine's own root list, each searched\n"
-    "  to the same depth, with its score for the side to move (beyond +-900000 a forced result),\n"
-    "  the ending (\"win in 3\", \"loss in 2\") and its line. --json prints one object a line:\n"
-    "  {\"depth\": D, \"candidates\": [{\"x\", \"y\", \"move\", \"score\", \"ending\", "
-    "\"line\"}]}.\n"
-    "review: scores every position of every game of the SGF files and marks each move by what it\n"
-    "  did to the mover's chances: BM[2] a missed win or a losing move, BM[1] a mistake, DO[] an\n"
-    "  inaccuracy, with a comment C[] on each move (the scores before and after, the best move)\n"
-    "  and a summary C[] per game. Writes the games to OUT (whole, then renamed) or standard\n"
-    "  output; --json writes one object a line per game instead. -j N reviews N games at once in\n"
-    "  N processes. A progress bar goes to standard error when it is a terminal.\n"
-    "The budget: a depth (default 8) or a time per position in milliseconds.\n"
+    "  every candidate of the engine's own root list searched to the same depth, and the best K\n"
+    "  printed (default 5, at most 10), with the score for the side to move and the line. A "
+    "forced\n"
+    "  result reads \"win in 3\" / \"loss in 2\" only where the threat-space prover proves it; one "
+    "the\n"
+    "  search claims but the prover cannot confirm reads \"win (estimate)\". --json prints one\n"
+    "  object a line: {\"depth\": D, \"candidates\": [{\"x\", \"y\", \"move\", \"score\", "
+    "\"ending\",\n"
+    "  \"proven\", \"estimate\", \"line\"}]}.\n"
+    "review: judges every move of every game of the SGF files within one search of its position\n"
+    "  (the best move's score before, the played move's after) and marks it: BM[2] a missed win\n"
+    "  or a losing move (proven), BM[1] a mistake, DO[] an inaccuracy, with a comment C[] on each\n"
+    "  move, the scores as OXB[] and OXA[] and the depth as OXD[], and a summary C[] per game.\n"
+    "  Moves marked C[opening move], or before --from-move N, are assigned and not judged. A file\n"
+    "  reviewed before gets a fresh review. Writes the games to OUT (whole, then renamed; nothing\n"
+    "  when no game could be read) or standard output; --json writes one object a line per game.\n"
+    "  -j N reviews N games at once in N processes. A progress bar goes to standard error when it\n"
+    "  is a terminal.\n"
+    "The budget: a depth (default 12) or a time per position in milliseconds.\n"
     "Exit status: 0, or 1 when a position, a game or a file failed (each reported on standard\n"
     "error as FILE: game N: reason), 2 for a bad command line.\n";
 
@@ -56,6 +66,7 @@ struct Options {
     ReviewBudget budget;
     int32_t lines = DEFAULT_LINES;
     int32_t workers = 1;
+    int32_t from_move = 0;
     bool json = false;
     std::string output;
     std::vector<std::string> files;
@@ -82,7 +93,7 @@ bool read_options(int argc, char** argv, bool review, Options& options) {
         if (word == "--json") {
             options.json = true;
         } else if (word == "--depth" || word == "--time" || word == "--lines" ||
-                   (review && (word == "-j" || word == "-o"))) {
+                   (review && (word == "-j" || word == "-o" || word == "--from-move"))) {
             if (!has_value) return bad("needs a value");
             const char* value = argv[++i];
             if (word == "-o") {
@@ -93,6 +104,9 @@ bool read_options(int argc, char** argv, bool review, Options& options) {
             } else if (word == "--time") {
                 if (!read_number(value, 1, 86400000, options.budget.time_ms))
                     return bad("a time in milliseconds, 1 or more");
+            } else if (word == "--from-move") {
+                if (!read_number(value, 1, 400, options.from_move))
+                    return bad("a move number, 1 or more");
             } else if (word == "--lines") {
                 if (!read_number(value, 1, MAX_CANDIDATES, options.lines))
                     return bad("a number of lines from 1 to 10");
@@ -127,24 +141,6 @@ bool read_file(const std::string& path, std::string& text) {
     whole << in.rdbuf();
     text = whole.str();
     return !in.bad();
-}
-
-// A score for people: the ending for a forced result, else the number with its sign.
-std::string score_text(int32_t score) {
-    const std::string ending = ending_words(score);
-    if (!ending.empty()) return ending;
-    char text[16];
-    std::snprintf(text, sizeof text, score > 0 ? "+%d" : "%d", score);
-    return text;
-}
-
-std::string line_text(const Candidate& c, int32_t height) {
-    std::string out;
-    for (int32_t i = 0; i < c.line_length; ++i) {
-        if (i > 0) out += ' ';
-        out += point_name(c.line_x[i], c.line_y[i], height);
-    }
-    return out;
 }
 
 // 1. Position analysis
@@ -204,7 +200,11 @@ int run_position(const Options& options) {
             const Candidate& c = last.candidates[i];
             std::printf("  %2d. %-4s %2d,%-2d %11s  %s\n", i + 1,
                         point_name(c.x, c.y, position.height).c_str(), c.x, c.y,
-                        score_text(c.score).c_str(), line_text(c, position.height).c_str());
+                        score_text(c.score, c.proven).c_str(),
+                        line_text(c, position.height).c_str());
+            if (c.has_defence)
+                std::printf("      not proven: %s holds against the win the search sees\n",
+                            point_name(c.defence_x, c.defence_y, position.height).c_str());
         }
     }
     return status;
@@ -248,124 +248,22 @@ bool unpack(const std::string& text, GameResult& r) {
     return at == text.size();
 }
 
-const char* colour_name(int32_t colour) {
-    return colour == 1 ? "Black" : "White";
-}
-
-// The comment on a move: the mark, the mover's score before and after (with the winning
-// chance), and the engine's best move when it is another (with its line for a marked move).
-std::string move_comment(const GameStone& move, const MoveReview& r, int32_t height) {
-    std::string text;
-    // The mark as the comment's first word, as the page's records read it: "Missed-win. ".
-    if (r.mark != Mark::NONE) {
-        std::string mark = mark_name(r.mark);
-        mark[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(mark[0])));
-        text += mark;
-        text += ". ";
-    }
-    char chances[64];
-    std::snprintf(chances, sizeof chances, " (%.0f%% -> %.0f%%)", 100 * winning_chance(r.before),
-                  100 * winning_chance(r.after));
-    text += std::string(colour_name(move.colour)) + " " + point_name(move.x, move.y, height) +
-            ": " + score_text(r.before) + " before, " + score_text(r.after) + " after" + chances +
-            ".";
-    if (r.has_best && (r.best.x != move.x || r.best.y != move.y)) {
-        text += " Best " + point_name(r.best.x, r.best.y, height);
-        if (r.mark != Mark::NONE && r.best.line_length > 1)
-            text += ", line " + line_text(r.best, height);
-        text += ".";
-    }
-    return text;
-}
-
-// The marks of each side, counted.
-struct MarkCount {
-    int32_t count[5] = {0, 0, 0, 0, 0};
-};
-
-std::string summary_text(const MarkCount (&by_colour)[3], const Options& options) {
-    std::string text = "Review by ombrix-analyse at ";
-    text += options.budget.time_ms > 0
-                ? std::to_string(options.budget.time_ms) + " ms a position"
-                : "depth " + std::to_string(options.budget.depth > 0 ? options.budget.depth
-                                                                     : DEFAULT_REVIEW_DEPTH);
-    text += ". ";
-    for (int32_t colour : {1, 2}) {
-        const int32_t* n = by_colour[colour].count;
-        text += std::string(colour_name(colour)) + ": " + std::to_string(n[int(Mark::MISSED_WIN)]) +
-                " missed wins, " + std::to_string(n[int(Mark::LOSING)]) + " losing moves, " +
-                std::to_string(n[int(Mark::MISTAKE)]) + " mistakes, " +
-                std::to_string(n[int(Mark::INACCURACY)]) + " inaccuracies" +
-                (colour == 1 ? ". " : ".");
-    }
-    return text;
-}
-
-std::string summary_json(const MarkCount (&by_colour)[3]) {
-    std::string out = "{";
-    for (int32_t colour : {1, 2}) {
-        out += colour == 1 ? "\"B\": {" : ", \"W\": {";
-        for (int32_t m = 1; m < 5; ++m) {
-            out += json_string(mark_name(static_cast<Mark>(m))) + ": " +
-                   std::to_string(by_colour[colour].count[m]);
-            if (m < 4) out += ", ";
-        }
-        out += "}";
-    }
-    return out + "}";
-}
-
 GameResult review_one(GameInput& input, const Options& options,
                       const std::function<void()>& progress) {
     GameResult result;
     const std::string where = input.file + ": game " + std::to_string(input.number) + ": ";
-    if (!input.record.error.empty()) {
-        result.error = where + input.record.error;
-        return result;
-    }
     Game game;
     std::vector<SgfNode*> move_nodes;
-    const std::string why = sgf_game(input.record.tree, game, move_nodes);
+    const std::string why = open_sgf_game(input.record, options.from_move, game, move_nodes);
     if (!why.empty()) {
-        // Written back as it was read: the output keeps every game it could.
-        result.sgf = write_sgf(input.record.tree);
+        // A game that reads is written back as it was read: the output keeps every game it could.
+        if (input.record.error.empty()) result.sgf = write_sgf(input.record.tree);
         result.error = where + why;
         return result;
     }
-    const std::vector<MoveReview> reviews = review_game(game, options.budget, progress);
-    MarkCount by_colour[3];
-    std::string moves_json;
-    for (size_t i = 0; i < reviews.size(); ++i) {
-        const MoveReview& r = reviews[i];
-        const GameStone& move = game.moves[i];
-        SgfNode& node = *move_nodes[i];
-        ++by_colour[move.colour].count[int(r.mark)];
-        sgf_add_comment(node, move_comment(move, r, game.height));
-        if (r.mark == Mark::MISSED_WIN || r.mark == Mark::LOSING) sgf_set(node, "BM", "2");
-        if (r.mark == Mark::MISTAKE) sgf_set(node, "BM", "1");
-        if (r.mark == Mark::INACCURACY) sgf_set(node, "DO", "");
-        if (i > 0) moves_json += ", ";
-        moves_json += "{\"colour\": \"" + std::string(move.colour == 1 ? "B" : "W") +
-                      "\", \"x\": " + std::to_string(move.x) +
-                      ", \"y\": " + std::to_string(move.y) +
-                      ", \"move\": " + json_string(point_name(move.x, move.y, game.height)) +
-                      ", \"before\": " + std::to_string(r.before) +
-                      ", \"after\": " + std::to_string(r.after) +
-                      ", \"mark\": " + json_string(mark_name(r.mark)) + ", \"best\": ";
-        if (!r.has_best) {
-            moves_json += "null}";
-            continue;
-        }
-        moves_json += "{\"x\": " + std::to_string(r.best.x) +
-                      ", \"y\": " + std::to_string(r.best.y) +
-                      ", \"move\": " + json_string(point_name(r.best.x, r.best.y, game.height)) +
-                      ", \"line\": " + line_json(r.best, game.height) + "}}";
-    }
-    sgf_add_comment(input.record.tree.nodes[0], summary_text(by_colour, options));
-    result.sgf = write_sgf(input.record.tree);
-    result.json = "{\"file\": " + json_string(input.file) +
-                  ", \"game\": " + std::to_string(input.number) + ", \"moves\": [" + moves_json +
-                  "], \"summary\": " + summary_json(by_colour) + "}";
+    const GameReview review = review_game(game, options.budget, progress);
+    close_sgf_game(input.record, move_nodes, game, review, options.budget, input.file,
+                   input.number, result.sgf, result.json);
     return result;
 }
 
@@ -428,7 +326,9 @@ int run_review(const Options& options) {
         Game game;
         std::vector<SgfNode*> nodes;
         if (g.record.error.empty() && sgf_game(g.record.tree, game, nodes).empty())
-            progress.positions += static_cast<int64_t>(game.moves.size()) + 1;
+            progress.positions += static_cast<int64_t>(game.moves.size()) + 1 -
+                                  std::min<int64_t>(std::max(game.assigned, options.from_move - 1),
+                                                    static_cast<int64_t>(game.moves.size()));
     }
     std::vector<GameResult> results(games.size());
     run_jobs(
@@ -453,13 +353,18 @@ int run_review(const Options& options) {
         });
     progress.finish();
     std::string out;
+    int32_t written = 0;
     for (const GameResult& r : results) {
         if (!r.error.empty()) {
             std::fprintf(stderr, "%s\n", r.error.c_str());
             status = 1;
         }
         const std::string& text = options.json ? r.json : r.sgf;
-        if (!text.empty()) out += text + "\n";
+        if (!text.empty()) out += text + "\n", ++written;
+    }
+    if (written == 0) {
+        std::fprintf(stderr, "ombrix-analyse: no game could be read; nothing written\n");
+        return 1;
     }
     if (options.output.empty()) {
         std::fwrite(out.data(), 1, out.size(), stdout);

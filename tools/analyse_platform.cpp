@@ -12,6 +12,7 @@
 #else
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -67,7 +68,18 @@ bool write_file_whole(const std::string& path, const std::string& text, std::str
         error = std::strerror(errno);
         return false;
     }
-    bool ok = true;
+    // mkstemp makes the file private: it gets the mode of the file it replaces, or the one the
+    // umask gives a new file.
+    struct stat existing {};
+    mode_t mode = 0;
+    if (stat(path.c_str(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    bool ok = fchmod(fd, mode) == 0;
     for (size_t done = 0; ok && done < text.size();) {
         const ssize_t n = write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;

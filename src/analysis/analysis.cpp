@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "analysis/saved_brain.h"
+#include "analysis/verdict.h"
 #include "eval/score.h"
 #include "platform/clock.h"
 #include "protocol/board_journal.h"
@@ -28,26 +29,12 @@ constexpr int32_t LINE_FLOOR_DEPTH = 2;
 ThreatRule root_moves(int32_t side, CandidateList& moves, int32_t& decided_score) {
     moves.count = 0;
     const ThreatVerdict verdict = apply_threat_rules(side, ROOT_MARGIN, moves);
-    switch (verdict.rule) {
-    case ThreatRule::OWN_FOUR:
-        decided_score = SCORE_FOUR_WIN;
-        break;
-    case ThreatRule::DOUBLE_FOUR_LOSS:
-        decided_score = SCORE_DOUBLE_FOUR_LOSS;
-        break;
-    case ThreatRule::OWN_THREE:
-        decided_score = SCORE_THREE_WIN;
-        break;
-    case ThreatRule::DOUBLE_THREE_LOSS:
-        decided_score = SCORE_DOUBLE_THREE_LOSS;
-        break;
-    case ThreatRule::FORCED_REPLY:
-        break;
-    case ThreatRule::CANDIDATES:
+    if (verdict.rule == ThreatRule::CANDIDATES) {
         if (moves.count == 0 && is_free_cell(game.board_width / 2, game.board_height / 2))
             moves.x[0] = game.board_width / 2, moves.y[0] = game.board_height / 2, moves.count = 1;
         return verdict.rule;
     }
+    decided_score = threat_rule_score(verdict.rule);
     moves.x[0] = verdict.cell_x, moves.y[0] = verdict.cell_y, moves.count = 1;
     return verdict.rule;
 }
@@ -71,7 +58,48 @@ bool time_is_up() {
     return true;
 }
 
+int32_t index_of(const CandidateList& moves, int32_t x, int32_t y) {
+    for (int32_t i = 0; i < moves.count; ++i)
+        if (moves.x[i] == x && moves.y[i] == y) return i;
+    return -1;
+}
+
+// Puts the prover's line in the candidate's line.
+void set_line(Candidate& c, const std::vector<ProverPoint>& line) {
+    c.line_length = std::min<int32_t>(MAX_LINE_MOVES, static_cast<int32_t>(line.size()));
+    for (int32_t i = 0; i < c.line_length; ++i) c.line_x[i] = line[i].x, c.line_y[i] = line[i].y;
+}
+
+// The prover's word on candidate i, asked once per analysis: the root's proof when the move is
+// its first move, else a proof after the move.
+const Verdict& verdict_of(Analysis& a, int32_t i) {
+    if (!a.proved[i]) {
+        const Verdict& root = a.root;
+        if (root.kind == Verdict::WIN && !root.line.empty() && root.line[0].x == a.moves.x[i] &&
+            root.line[0].y == a.moves.y[i])
+            a.verdicts[i] = root;
+        else
+            a.verdicts[i] = prove_move(a.position, a.moves.x[i], a.moves.y[i]);
+        a.proved[i] = true;
+    }
+    return a.verdicts[i];
+}
+
 } // namespace
+
+bool is_decisive(int32_t score) {
+    return score > SCORE_DECISIVE || score < -SCORE_DECISIVE;
+}
+
+std::string estimate_word(int32_t score, bool proven) {
+    if (proven || !is_decisive(score)) return "";
+    return score > 0 ? "win" : "loss";
+}
+
+int32_t ranking_score(int32_t score, bool proven) {
+    if (proven || !is_decisive(score)) return score;
+    return score > 0 ? SCORE_DECISIVE : -SCORE_DECISIVE;
+}
 
 void start_analysis_clock(int32_t time_ms) {
     store_relaxed(game.timeout_turn, time_ms > 0
@@ -112,6 +140,41 @@ bool best_move(int32_t side, int32_t depth, MoveChoice& choice) {
     return true;
 }
 
+bool judge_move(int32_t px, int32_t py, int32_t last_depth, Judgement& out) {
+    CandidateList moves;
+    int32_t decided_score = 0;
+    const ThreatRule rule = root_moves(CELL_OWN, moves, decided_score);
+    if (moves.count == 0 || !is_free_cell(px, py)) return false;
+    const bool decided = rule_decides(rule);
+    bool any = false;
+    for (int32_t depth = std::min(FIRST_DEPTH, last_depth);;
+         depth = std::min(depth + DEPTH_STEP, last_depth)) {
+        // A forced reply costs no depth, as in the search.
+        const int32_t searched = rule == ThreatRule::FORCED_REPLY ? depth + 1 : depth;
+        const bool rule_cell = decided && moves.x[0] == px && moves.y[0] == py;
+        const int32_t played =
+            rule_cell ? decided_score : search_move(CELL_OWN, px, py, searched, SCORE_NO_MOVE);
+        if (time_is_up()) break;
+        Judgement j{depth, played, px, py, played};
+        bool in_time = true;
+        for (int32_t i = 0; in_time && i < moves.count; ++i) {
+            if (moves.x[i] == px && moves.y[i] == py) continue;
+            const int32_t s =
+                decided ? decided_score
+                        : search_move(CELL_OWN, moves.x[i], moves.y[i], searched, j.best_score);
+            in_time = !time_is_up();
+            if (in_time && s > j.best_score)
+                j.best_score = s, j.best_x = moves.x[i], j.best_y = moves.y[i];
+        }
+        if (!in_time) break;
+        out = j;
+        any = true;
+        if (depth >= last_depth || (is_decisive(j.best_score) && is_decisive(j.played_score)))
+            break;
+    }
+    return any;
+}
+
 // The line follows the engine's own decision at the depth left at each ply (one less per
 // searched move), not a principal variation: the search keeps none, and its memo holds values,
 // not moves. A forced line goes on at LINE_FLOOR_DEPTH once the depth is used up, so that it
@@ -146,7 +209,7 @@ bool walk_line(Candidate& candidate, int32_t side, int32_t depth) {
 
 int32_t analysis_begin(Analysis& analysis, const Position& position, int32_t lines) {
     analysis = Analysis{};
-    if (lines < 1 || lines > MAX_CANDIDATES) lines = DEFAULT_LINES;
+    analysis.lines = lines < 1 || lines > MAX_CANDIDATES ? DEFAULT_LINES : lines;
     if (check_position(position) != PositionState::PLAYABLE) return 0;
     SavedBrain saved;
     save_brain(saved);
@@ -155,11 +218,20 @@ int32_t analysis_begin(Analysis& analysis, const Position& position, int32_t lin
     restore_brain(saved);
     analysis.decided = rule_decides(rule);
     analysis.forced_reply = rule == ThreatRule::FORCED_REPLY;
-    analysis.moves.count = std::min(analysis.moves.count, lines);
     analysis.position = position;
+    analysis.root = prove_position(position);
+    // A proven win the engine's list lacks joins it, in place of its last move when it is full.
+    if (!analysis.decided && analysis.root.kind == Verdict::WIN && !analysis.root.line.empty()) {
+        const ProverPoint m = analysis.root.line[0];
+        if (index_of(analysis.moves, m.x, m.y) < 0) {
+            const int32_t at = std::min(analysis.moves.count, MAX_CANDIDATES - 1);
+            analysis.moves.x[at] = m.x, analysis.moves.y[at] = m.y;
+            analysis.moves.count = at + 1;
+        }
+    }
     analysis.next_depth = FIRST_DEPTH;
     analysis.finished = analysis.moves.count == 0;
-    return analysis.moves.count;
+    return std::min(analysis.lines, analysis.moves.count);
 }
 
 bool analysis_step(Analysis& analysis, int32_t max_depth, int32_t time_ms, AnalysisReport& report) {
@@ -169,32 +241,57 @@ bool analysis_step(Analysis& analysis, int32_t max_depth, int32_t time_ms, Analy
     save_brain(saved);
     set_up_position(analysis.position);
     start_analysis_clock(time_ms);
-    report.depth = depth;
-    report.count = 0;
+    Candidate all[MAX_CANDIDATES];
     bool completed = true;
     for (int32_t i = 0; completed && i < analysis.moves.count; ++i) {
-        Candidate& c = report.candidates[report.count++];
+        Candidate& c = all[i];
         c = Candidate{};
         c.x = analysis.moves.x[i], c.y = analysis.moves.y[i];
-        c.score = analysis.decided
-                      ? analysis.decided_score
-                      : search_move(CELL_OWN, c.x, c.y, analysis.forced_reply ? depth + 1 : depth,
-                                    SCORE_NO_MOVE);
+        c.search_score = analysis.decided ? analysis.decided_score
+                                          : search_move(CELL_OWN, c.x, c.y,
+                                                        analysis.forced_reply ? depth + 1 : depth,
+                                                        SCORE_NO_MOVE);
         completed = !time_is_up();
     }
+    if (!completed) {
+        restore_brain(saved);
+        analysis.finished = true;
+        return false;
+    }
+    // What the prover settles: a move the search calls decisive, the prover's own winning move,
+    // and every move of a position it proves lost.
+    for (int32_t i = 0; i < analysis.moves.count; ++i) {
+        Candidate& c = all[i];
+        c.score = c.search_score;
+        const bool root_move = analysis.root.kind == Verdict::WIN &&
+                               analysis.root.line[0].x == c.x && analysis.root.line[0].y == c.y;
+        if (!is_decisive(c.search_score) && !root_move && analysis.root.kind != Verdict::LOSS)
+            continue;
+        const Verdict& v = verdict_of(analysis, i);
+        if (v.kind != Verdict::NONE) {
+            c.score = proven_score(v);
+            c.proven = true;
+            set_line(c, v.line);
+        } else if (v.has_defence && c.search_score > SCORE_DECISIVE) {
+            c.has_defence = true, c.defence_x = v.defence.x, c.defence_y = v.defence.y;
+        }
+    }
+    // Best first; equal scores keep the engine's order.
+    std::stable_sort(all, all + analysis.moves.count, [](const Candidate& a, const Candidate& b) {
+        return ranking_score(a.score, a.proven) > ranking_score(b.score, b.proven);
+    });
+    report.depth = depth;
+    report.count = std::min(analysis.lines, analysis.moves.count);
+    for (int32_t i = 0; i < report.count; ++i) report.candidates[i] = all[i];
     for (int32_t i = 0; completed && i < report.count; ++i)
-        completed = walk_line(report.candidates[i], CELL_OWN, depth);
+        if (!report.candidates[i].proven)
+            completed = walk_line(report.candidates[i], CELL_OWN, depth);
     restore_brain(saved);
     if (!completed) {
         analysis.finished = true;
         return false;
     }
-    // Best first; equal scores keep the engine's order.
-    std::stable_sort(report.candidates, report.candidates + report.count,
-                     [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
-    const int32_t best = report.candidates[0].score;
     analysis.next_depth = depth + DEPTH_STEP;
-    analysis.finished =
-        depth >= max_depth || analysis.decided || best > SCORE_DECISIVE || best < -SCORE_DECISIVE;
+    analysis.finished = depth >= max_depth || analysis.decided || report.candidates[0].proven;
     return true;
 }

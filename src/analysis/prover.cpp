@@ -79,7 +79,10 @@ class Searcher {
     ProofResult run(bool attacker_to_move) {
         ProofResult result;
         for (int32_t limit = 1; limit <= budget_.max_moves; ++limit) {
-            const Outcome o = attacker_to_move ? attacker_node(limit) : defender_node(limit);
+            Context root;
+            root.root = true;
+            const Outcome o =
+                attacker_to_move ? attacker_node(limit, root) : defender_node(limit, root);
             result.nodes = nodes_;
             if (aborted_) return result;
             if (o.status == Status::WIN) {
@@ -90,6 +93,7 @@ class Searcher {
             }
             if (o.status == Status::FAIL_EXACT) {
                 result.proof = Proof::NO_WIN;
+                if (!attacker_to_move) find_refutation(result);
                 return result;
             }
         }
@@ -107,6 +111,22 @@ class Searcher {
     bool aborted_ = false;
     std::chrono::steady_clock::time_point start_;
     std::unordered_map<uint64_t, Entry> table_;
+    int32_t mark_[20][20] = {};
+    int32_t stamp_ = 0;
+
+    // The defence the table holds for the root, or the defender's own five.
+    void find_refutation(ProofResult& result) const {
+        ProverPoint five{-1, -1};
+        if (win_cells(defender_, five) > 0) {
+            result.has_refutation = true, result.refutation = five;
+            return;
+        }
+        const auto it = table_.find(key(false));
+        if (it == table_.end() || it->second.status != Status::FAIL_EXACT) return;
+        const ProverPoint d{it->second.x, it->second.y};
+        if (d.x < 0 || !on(d.x, d.y) || b_.cell[d.x][d.y] != 0) return;
+        result.has_refutation = true, result.refutation = d;
+    }
 
     void grow(int32_t x, int32_t y) {
         box_.x0 = std::min(box_.x0, x), box_.y0 = std::min(box_.y0, y);
@@ -233,9 +253,10 @@ class Searcher {
                 if (b_.cell[x][y] == 0 && double_threat(x, y, attacker_)) out.push_back({x, y});
     }
 
-    // Whether, with the attacker's stone at (x, y) just placed, some point on a line through it
-    // is a double-threat move: the attacker made a three (no double threat existed before).
-    bool makes_three(int32_t x, int32_t y) {
+    // With the attacker's stone at (x, y) just placed: the double-threat points on the lines
+    // through it. Above zero, the move made a three (no double threat existed before it).
+    int32_t three_points(int32_t x, int32_t y) {
+        int32_t n = 0;
         for (int32_t d = 0; d < 4; ++d)
             for (int32_t sign : {1, -1})
                 for (int32_t i = 1; i <= 4; ++i) {
@@ -244,9 +265,9 @@ class Searcher {
                     const int32_t c = b_.cell[px][py];
                     if (c == attacker_) continue;
                     if (c != 0) break;
-                    if (double_threat(px, py, attacker_)) return true;
+                    if (double_threat(px, py, attacker_)) ++n;
                 }
-        return false;
+        return n;
     }
 
     bool out_of_budget() {
@@ -282,34 +303,97 @@ class Searcher {
         return o;
     }
 
+    // What a node knows of how it was reached: the last stone of each side (-1 at the root)
+    // and the double-threat points of the nearest node above that listed them. Only the side
+    // that just moved can have a new five point (every earlier one was answered), and a new
+    // double-threat point lies on a line through the attacker's last stone, so below the root
+    // these are found near those stones instead of over the whole board.
+    struct Context {
+        ProverPoint last_attacker{-1, -1}, last_defender{-1, -1};
+        const std::vector<ProverPoint>* threats = nullptr;
+        bool root = false;
+    };
+
+    // The five points of `side` through its stone at (x, y): how many (at most 2) and the first.
+    int32_t wins_through(ProverPoint stone, int32_t side, ProverPoint& first) const {
+        if (stone.x < 0) return 0;
+        int32_t n = 0;
+        for (int32_t d = 0; d < 4; ++d)
+            for (int32_t sign : {1, -1})
+                for (int32_t i = 1; i <= 4; ++i) {
+                    const int32_t px = stone.x + sign * i * DIRS[d][0];
+                    const int32_t py = stone.y + sign * i * DIRS[d][1];
+                    if (!on(px, py)) break;
+                    const int32_t c = b_.cell[px][py];
+                    if (c == side) continue;
+                    if (c != 0) break;
+                    if (five_along(px, py, d, side)) {
+                        if (n == 0) first = {px, py};
+                        if (++n == 2) return n;
+                    }
+                    break;
+                }
+        return n;
+    }
+
+    // The attacker's double-threat points: over the board at the root, else among the points
+    // listed above and those on the lines through the attacker's last stone.
+    void threats_of(const Context& at, std::vector<ProverPoint>& out) {
+        if (at.root) return double_threats(out);
+        out.clear();
+        ++stamp_;
+        auto consider = [&](int32_t x, int32_t y) {
+            if (mark_[x][y] == stamp_) return;
+            mark_[x][y] = stamp_;
+            if (b_.cell[x][y] == 0 && double_threat(x, y, attacker_)) out.push_back({x, y});
+        };
+        if (at.threats)
+            for (const ProverPoint t : *at.threats) consider(t.x, t.y);
+        const ProverPoint s = at.last_attacker;
+        if (s.x < 0) return;
+        for (int32_t d = 0; d < 4; ++d)
+            for (int32_t sign : {1, -1})
+                for (int32_t i = 1; i <= 4; ++i) {
+                    const int32_t px = s.x + sign * i * DIRS[d][0],
+                                  py = s.y + sign * i * DIRS[d][1];
+                    if (!on(px, py)) break;
+                    const int32_t c = b_.cell[px][py];
+                    if (c == attacker_) continue;
+                    if (c != 0) break;
+                    consider(px, py);
+                }
+    }
+
     // The attacker to move, with at most `limit` moves to make five.
-    Outcome attacker_node(int32_t limit) {
+    Outcome attacker_node(int32_t limit, const Context& at) {
         if (out_of_budget()) return {Status::FAIL_CUT, 0};
         ProverPoint cell{-1, -1};
-        if (win_cells(attacker_, cell) > 0) return {Status::WIN, 1};
+        if (at.root && win_cells(attacker_, cell) > 0) return {Status::WIN, 1};
         if (empty_ == 0) return {Status::FAIL_EXACT, 0};
         Outcome o;
         if (look_up(true, limit, o)) return o;
-        const int32_t defender_wins = win_cells(defender_, cell);
+        const int32_t defender_wins =
+            at.root ? win_cells(defender_, cell) : wins_through(at.last_defender, defender_, cell);
         if (defender_wins >= 2) return store(true, limit, {Status::FAIL_EXACT, 0}, cell);
+        std::vector<ProverPoint> threats;
+        threats_of(at, threats);
         if (defender_wins == 1) {
             // The one move that does not lose at once: it must keep the attack going.
             if (limit < 2) return store(true, limit, {Status::FAIL_CUT, 0}, cell);
             const Box old = place(cell.x, cell.y, attacker_);
-            o = defender_node(limit - 1);
+            o = defender_node(limit - 1, {cell, at.last_defender, &threats, false});
             undo(cell.x, cell.y, old);
             if (o.status == Status::WIN) ++o.moves;
             return store(true, limit, o, cell);
         }
-        std::vector<ProverPoint> moves;
-        double_threats(moves);
-        if (!moves.empty()) {
-            if (limit < 2) return store(true, limit, {Status::FAIL_CUT, 0}, moves[0]);
-            return store(true, limit, {Status::WIN, 2}, moves[0]);
+        if (!threats.empty()) {
+            if (limit < 2) return store(true, limit, {Status::FAIL_CUT, 0}, threats[0]);
+            return store(true, limit, {Status::WIN, 2}, threats[0]);
         }
         if (limit < 3) return store(true, limit, {Status::FAIL_CUT, 0}, cell);
-        // Fours first, then threes.
-        std::vector<ProverPoint> fours, threes;
+        // Fours first, then threes, the three that makes the most double-threat points first.
+        std::vector<ProverPoint> fours;
+        std::vector<std::pair<int32_t, ProverPoint>> threes;
         const int32_t x0 = std::max(box_.x0 - 4, 0), x1 = std::min(box_.x1 + 4, b_.width - 1);
         const int32_t y0 = std::max(box_.y0 - 4, 0), y1 = std::min(box_.y1 + 4, b_.height - 1);
         for (int32_t x = x0; x <= x1; ++x)
@@ -319,15 +403,19 @@ class Searcher {
                     fours.push_back({x, y});
                 } else if (budget_.threes) {
                     const Box old = place(x, y, attacker_);
-                    if (makes_three(x, y)) threes.push_back({x, y});
+                    const int32_t made = three_points(x, y);
                     undo(x, y, old);
+                    if (made > 0) threes.push_back({made, {x, y}});
                 }
             }
-        fours.insert(fours.end(), threes.begin(), threes.end());
+        std::stable_sort(threes.begin(), threes.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (const auto& t : threes) fours.push_back(t.second);
         bool cut = false;
+        const std::vector<ProverPoint> none;
         for (const ProverPoint m : fours) {
             const Box old = place(m.x, m.y, attacker_);
-            o = defender_node(limit - 1);
+            o = defender_node(limit - 1, {m, at.last_defender, &none, false});
             undo(m.x, m.y, old);
             if (aborted_) return {Status::FAIL_CUT, 0};
             if (o.status == Status::WIN) return store(true, limit, {Status::WIN, o.moves + 1}, m);
@@ -337,43 +425,37 @@ class Searcher {
     }
 
     // The defender to move, the attacker threatening; the attacker has at most `limit` moves.
-    Outcome defender_node(int32_t limit) {
+    Outcome defender_node(int32_t limit, const Context& at) {
         if (out_of_budget()) return {Status::FAIL_CUT, 0};
         ProverPoint cell{-1, -1};
-        if (win_cells(defender_, cell) > 0) return {Status::FAIL_EXACT, 0};
-        const int32_t attacker_wins = win_cells(attacker_, cell);
+        if (at.root && win_cells(defender_, cell) > 0) return {Status::FAIL_EXACT, 0};
+        const int32_t attacker_wins =
+            at.root ? win_cells(attacker_, cell) : wins_through(at.last_attacker, attacker_, cell);
         if (attacker_wins >= 2)
             return limit >= 1 ? Outcome{Status::WIN, 1} : Outcome{Status::FAIL_CUT, 0};
         if (empty_ == 0) return {Status::FAIL_EXACT, 0};
         Outcome o;
         if (look_up(false, limit, o)) return o;
+        std::vector<ProverPoint> threats;
+        if (budget_.threes || attacker_wins == 1) threats_of(at, threats);
         if (attacker_wins == 1) {
             const Box old = place(cell.x, cell.y, defender_);
-            o = attacker_node(limit);
+            o = attacker_node(limit, {at.last_attacker, cell, &threats, false});
             undo(cell.x, cell.y, old);
             return store(false, limit, o, cell);
         }
-        std::vector<ProverPoint> threats;
-        if (budget_.threes) double_threats(threats);
         if (threats.empty()) return store(false, limit, {Status::FAIL_EXACT, 0}, cell);
         if (limit < 2) return store(false, limit, {Status::FAIL_CUT, 0}, cell);
-        // The defences: the defender's fours, then every point that leaves no double threat.
-        std::vector<ProverPoint> defences;
-        bool seen[20][20] = {};
-        const int32_t x0 = std::max(box_.x0 - 4, 0), x1 = std::min(box_.x1 + 4, b_.width - 1);
-        const int32_t y0 = std::max(box_.y0 - 4, 0), y1 = std::min(box_.y1 + 4, b_.height - 1);
-        for (int32_t x = x0; x <= x1; ++x)
-            for (int32_t y = y0; y <= y1; ++y)
-                if (b_.cell[x][y] == 0 && four_move(x, y, defender_)) {
-                    defences.push_back({x, y});
-                    seen[x][y] = true;
-                }
+        // The defences: every point that leaves no double threat, then the defender's fours.
+        std::vector<ProverPoint> defences, fours;
+        ++stamp_;
+        const int32_t stamp = stamp_;
         for (const ProverPoint t : threats)
             for (int32_t d = 0; d < 4; ++d)
                 for (int32_t i = -4; i <= 4; ++i) {
                     const int32_t px = t.x + i * DIRS[d][0], py = t.y + i * DIRS[d][1];
-                    if (!on(px, py) || b_.cell[px][py] != 0 || seen[px][py]) continue;
-                    seen[px][py] = true;
+                    if (!on(px, py) || b_.cell[px][py] != 0 || mark_[px][py] == stamp) continue;
+                    mark_[px][py] = stamp;
                     const Box old = place(px, py, defender_);
                     bool stops = true;
                     for (const ProverPoint u : threats)
@@ -384,13 +466,24 @@ class Searcher {
                     undo(px, py, old);
                     if (stops) defences.push_back({px, py});
                 }
+        const int32_t x0 = std::max(box_.x0 - 4, 0), x1 = std::min(box_.x1 + 4, b_.width - 1);
+        const int32_t y0 = std::max(box_.y0 - 4, 0), y1 = std::min(box_.y1 + 4, b_.height - 1);
+        for (int32_t x = x0; x <= x1; ++x)
+            for (int32_t y = y0; y <= y1; ++y)
+                if (b_.cell[x][y] == 0 && four_move(x, y, defender_)) fours.push_back({x, y});
+        // A stopping point that is also a four is listed once, among the stopping points.
+        for (const ProverPoint f : fours)
+            if (std::find_if(defences.begin(), defences.end(), [&](ProverPoint p) {
+                    return p.x == f.x && p.y == f.y;
+                }) == defences.end())
+                defences.push_back(f);
         // No defence: the attacker's double threat and then its five.
         Outcome worst{Status::WIN, 2};
         ProverPoint longest = threats[0];
         bool cut = false;
         for (const ProverPoint d : defences) {
             const Box old = place(d.x, d.y, defender_);
-            o = attacker_node(limit);
+            o = attacker_node(limit, {at.last_attacker, d, &threats, false});
             undo(d.x, d.y, old);
             if (aborted_) return {Status::FAIL_CUT, 0};
             if (o.status == Status::FAIL_EXACT) return store(false, limit, o, d);

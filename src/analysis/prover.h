@@ -39,6 +39,9 @@ struct ProofResult {
     // the longest defence (both sides' moves, from the position given).
     int32_t moves = 0;
     std::vector<ProverPoint> line;
+    // For NO_WIN with the defender to move: a defence after which the attack fails.
+    bool has_refutation = false;
+    ProverPoint refutation{};
     int64_t nodes = 0;
 };
 

@@ -56,7 +56,15 @@ std::string analysis_json(const AnalysisReport& report, int32_t height) {
         out += ", \"score\": ";
         out += std::to_string(c.score);
         out += ", \"ending\": ";
-        out += json_string(ending_words(c.score));
+        out += json_string(c.proven ? ending_words(c.score) : "");
+        out += ", \"proven\": ";
+        out += c.proven ? "true" : "false";
+        out += ", \"estimate\": ";
+        out += json_string(estimate_word(c.score, c.proven));
+        if (c.has_defence) {
+            out += ", \"defence\": ";
+            out += json_string(point_name(c.defence_x, c.defence_y, height));
+        }
         out += ", \"line\": ";
         out += line_json(c, height);
         out += '}';
@@ -66,13 +74,19 @@ std::string analysis_json(const AnalysisReport& report, int32_t height) {
 
 std::string position_score_json(const PositionScore& scored, int32_t height) {
     char chance[32];
-    std::snprintf(chance, sizeof chance, "%.4f", winning_chance(scored.score));
+    std::snprintf(chance, sizeof chance, "%.4f", winning_chance(scored.score, scored.proven));
     std::string out = "{\"score\": ";
     out += std::to_string(scored.score);
     out += ", \"chance\": ";
     out += chance;
     out += ", \"ending\": ";
-    out += json_string(ending_words(scored.score));
+    out += json_string(scored.proven ? ending_words(scored.score) : "");
+    out += ", \"proven\": ";
+    out += scored.proven ? "true" : "false";
+    out += ", \"estimate\": ";
+    out += json_string(estimate_word(scored.score, scored.proven));
+    out += ", \"depth\": ";
+    out += std::to_string(scored.depth);
     out += ", \"best\": ";
     if (!scored.has_best) return out + "null}";
     out += '{';

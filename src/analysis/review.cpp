@@ -1,10 +1,12 @@
-// Game review: positions scored at one budget, moves marked by the winning chance they lost.
+// Game review: each move judged in one search of its position, forced results proven, and the
+// marks placed by what the prover and the winning chance show.
 #include "analysis/review.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "analysis/saved_brain.h"
+#include "analysis/verdict.h"
 #include "eval/score.h"
 #include "protocol/board_journal.h"
 #include "protocol/game_state.h"
@@ -17,47 +19,18 @@ namespace {
 constexpr double CHANCE_SCALE = 360.0;
 
 // Drops of the mover's winning chance that mark a move: a tenth an inaccuracy, a fifth a
-// mistake. A move that turns the game into a forced loss is a losing move whatever it drops.
+// mistake. Forced results are marked only where proven: a losing move or a missed win.
 constexpr double INACCURACY_DROP = 0.10;
 constexpr double MISTAKE_DROP = 0.20;
 
 bool is_win(int32_t score) {
     return score > SCORE_DECISIVE;
 }
-bool is_loss(int32_t score) {
-    return score < -SCORE_DECISIVE;
-}
 
-// Scores the live board for CELL_OWN to move: deepening to the budget's depth, or within its
-// time (the last depth completed counts). A five on the board is the end of the game.
-void score_live_board(ReviewBudget budget, PositionScore& out) {
-    out = PositionScore{};
-    for (int32_t x = 0; x < game.board_width; ++x)
-        for (int32_t y = 0; y < game.board_height; ++y)
-            if (game.board[x][y] != CELL_EMPTY && makes_five(x, y)) {
-                out.score = game.board[x][y] == CELL_OWN ? SCORE_FIVE : -SCORE_FIVE;
-                return;
-            }
-    const int32_t last_depth = budget.depth > 0     ? budget.depth
-                               : budget.time_ms > 0 ? MAX_ANALYSIS_DEPTH
-                                                    : DEFAULT_REVIEW_DEPTH;
-    start_analysis_clock(budget.depth > 0 ? 0 : budget.time_ms);
-    for (int32_t depth = std::min(2, last_depth);; depth = std::min(depth + 2, last_depth)) {
-        MoveChoice choice{};
-        if (!best_move(CELL_OWN, depth, choice)) break;
-        out.score = choice.score, out.depth = depth, out.has_best = true;
-        out.best = Candidate{};
-        out.best.x = choice.x, out.best.y = choice.y, out.best.score = choice.score;
-        if (depth >= last_depth || is_win(choice.score) || is_loss(choice.score)) break;
-    }
-}
-
-// The line of the best move of the live board, searched without a time limit at the depth that
-// scored it.
-void fill_line(PositionScore& scored) {
-    if (!scored.has_best) return;
-    start_analysis_clock(0);
-    walk_line(scored.best, CELL_OWN, std::max(scored.depth, 1));
+int32_t last_depth_of(ReviewBudget budget) {
+    return budget.depth > 0     ? budget.depth
+           : budget.time_ms > 0 ? MAX_ANALYSIS_DEPTH
+                                : DEFAULT_REVIEW_DEPTH;
 }
 
 // The position before move `ply` (or after the last move), from the view of `to_move`.
@@ -72,18 +45,32 @@ Position position_at(const Game& g, size_t ply, int32_t to_move) {
     return p;
 }
 
+// The side to move at position `ply`: the mover of that move, or after the last move the other.
+int32_t mover_at(const Game& g, size_t ply) {
+    return ply < g.moves.size() ? g.moves[ply].colour : 3 - g.moves.back().colour;
+}
+
+// The line of CELL_OWN's move (x, y) on the live board, as the analysis walks it.
+Candidate line_of(int32_t x, int32_t y, int32_t score, int32_t depth) {
+    Candidate c{};
+    c.x = x, c.y = y, c.score = score, c.search_score = score;
+    start_analysis_clock(0);
+    walk_line(c, CELL_OWN, std::max(depth, 1));
+    return c;
+}
+
 } // namespace
 
-double winning_chance(int32_t score) {
-    if (is_win(score)) return 1.0;
-    if (is_loss(score)) return 0.0;
+double winning_chance(int32_t score, bool proven) {
+    if (!proven && is_decisive(score))
+        score = score > 0 ? ESTIMATE_CHANCE_SCORE : -ESTIMATE_CHANCE_SCORE;
+    if (score > SCORE_DECISIVE) return 1.0;
+    if (score < -SCORE_DECISIVE) return 0.0;
     return 1.0 / (1.0 + std::exp(-score / CHANCE_SCALE));
 }
 
-Mark review_mark(int32_t before, int32_t after) {
-    if (is_win(before) && !is_win(after)) return Mark::MISSED_WIN;
-    if (!is_loss(before) && is_loss(after)) return Mark::LOSING;
-    const double drop = winning_chance(before) - winning_chance(after);
+Mark chance_mark(int32_t before, bool before_proven, int32_t after, bool after_proven) {
+    const double drop = winning_chance(before, before_proven) - winning_chance(after, after_proven);
     if (drop >= MISTAKE_DROP) return Mark::MISTAKE;
     if (drop >= INACCURACY_DROP) return Mark::INACCURACY;
     return Mark::NONE;
@@ -109,13 +96,44 @@ bool review_position(const Position& position, ReviewBudget budget, PositionScor
     out = PositionScore{};
     const PositionState state = check_position(position);
     if (state == PositionState::BAD) return false;
+    if (state == PositionState::WON) {
+        // A five on the board: the side to move has lost (or, with a five of its own, won).
+        Position mine{position.width, position.height, {}};
+        for (const PositionStone& t : position.stones)
+            if (t.c == CELL_OWN) mine.stones.push_back(t);
+        out.score = check_position(mine) == PositionState::WON ? SCORE_FIVE : -SCORE_FIVE;
+        out.proven = true;
+        return true;
+    }
+    if (state != PositionState::PLAYABLE) return true;
     SavedBrain saved;
     save_brain(saved);
     set_up_position(position);
-    if (state != PositionState::FULL) {
-        score_live_board(budget, out);
-        fill_line(out);
+    const Verdict proof = prove_position(position);
+    start_analysis_clock(budget.depth > 0 ? 0 : budget.time_ms);
+    const int32_t last = last_depth_of(budget);
+    for (int32_t depth = std::min(2, last);; depth = std::min(depth + 2, last)) {
+        MoveChoice choice{};
+        if (!best_move(CELL_OWN, depth, choice)) break;
+        out.score = choice.score, out.depth = depth, out.has_best = true;
+        out.best = Candidate{};
+        out.best.x = choice.x, out.best.y = choice.y, out.best.score = choice.score;
+        if (depth >= last || is_decisive(choice.score)) break;
     }
+    if (out.has_best) out.best = line_of(out.best.x, out.best.y, out.score, out.depth);
+    if (proof.kind != Verdict::NONE) {
+        out.score = proven_score(proof), out.proven = true;
+        if (proof.kind == Verdict::WIN) {
+            out.has_best = true;
+            out.best = Candidate{};
+            out.best.x = proof.line[0].x, out.best.y = proof.line[0].y;
+            out.best.score = out.score, out.best.proven = true;
+            out.best.line_length = std::min<int32_t>(MAX_LINE_MOVES, int32_t(proof.line.size()));
+            for (int32_t i = 0; i < out.best.line_length; ++i)
+                out.best.line_x[i] = proof.line[i].x, out.best.line_y[i] = proof.line[i].y;
+        }
+    }
+    out.best.proven = out.proven;
     restore_brain(saved);
     return true;
 }
@@ -149,37 +167,211 @@ std::string check_game(const Game& g) {
     return "";
 }
 
-std::vector<MoveReview> review_game(const Game& g, ReviewBudget budget,
-                                    const std::function<void()>& on_position) {
-    std::vector<MoveReview> reviews(g.moves.size());
-    if (g.moves.empty()) return reviews;
+size_t review_begin(GameReviewRun& run, const Game& game, ReviewBudget budget) {
+    run = GameReviewRun{};
+    run.game = game;
+    run.budget = budget;
+    run.positions.resize(game.moves.empty() ? 0 : game.moves.size() + 1);
+    run.next =
+        std::min<size_t>(static_cast<size_t>(std::max(game.assigned, 0)), run.positions.size());
+    return run.positions.size() - run.next;
+}
+
+bool review_step(GameReviewRun& run) {
+    const Game& g = run.game;
+    if (run.next >= run.positions.size()) return false;
+    const size_t ply = run.next++;
+    JudgedPosition& at = run.positions[ply];
+    const Position p = position_at(g, ply, mover_at(g, ply));
+    const PositionState state = check_position(p);
+    at.five = state == PositionState::WON;
+    at.full = state == PositionState::FULL;
+    if (state != PositionState::PLAYABLE) return true;
+    at.proof = prove_position(p);
+    if (ply < g.moves.size()) {
+        SavedBrain saved;
+        save_brain(saved);
+        set_up_position(p);
+        start_analysis_clock(run.budget.depth > 0 ? 0 : run.budget.time_ms);
+        at.searched =
+            judge_move(g.moves[ply].x, g.moves[ply].y, last_depth_of(run.budget), at.judgement);
+        restore_brain(saved);
+    }
+    return true;
+}
+
+namespace {
+
+// The side to move's proven result at `ply` (asked again with the larger budget when `deep`
+// and not yet settled), as a Verdict kind.
+Verdict::Kind proven_at(GameReviewRun& run, size_t ply, bool deep) {
+    JudgedPosition& at = run.positions[ply];
+    if (at.five) return Verdict::LOSS; // the side to move faces a five
+    if (at.full) return Verdict::NONE;
+    if (deep && at.proof.kind == Verdict::NONE && !at.deep) {
+        at.deep = true;
+        at.proof =
+            prove_position(position_at(run.game, ply, mover_at(run.game, ply)), DEEP_PROOF_NODES);
+    }
+    return at.proof.kind;
+}
+
+// Whether `colour` is proven lost at position `ply`.
+bool lost_at(GameReviewRun& run, size_t ply, int32_t colour, bool deep) {
+    const Verdict::Kind k = proven_at(run, ply, deep);
+    return mover_at(run.game, ply) == colour ? k == Verdict::LOSS : k == Verdict::WIN;
+}
+
+bool best_is_played(const JudgedPosition& at, const GameStone& move) {
+    return at.searched && at.judgement.best_x == move.x && at.judgement.best_y == move.y;
+}
+
+// The proven score, from the side to move's view, of a settled position.
+int32_t settled_score(const JudgedPosition& at) {
+    if (at.five) return -SCORE_FIVE;
+    return proven_score(at.proof);
+}
+
+} // namespace
+
+GameReview review_finish(GameReviewRun& run) {
+    const Game& g = run.game;
+    GameReview review;
+    review.moves.resize(g.moves.size());
+    if (g.moves.empty()) return review;
     SavedBrain saved;
     save_brain(saved);
-    // 1. Every position scored for its side to move: before each move, and after the last.
-    std::vector<PositionScore> scores(g.moves.size() + 1);
-    for (size_t ply = 0; ply <= g.moves.size(); ++ply) {
-        const int32_t to_move =
-            ply < g.moves.size() ? g.moves[ply].colour : 3 - g.moves.back().colour;
-        const Position p = position_at(g, ply, to_move);
-        set_up_position(p);
-        if (check_position(p) != PositionState::FULL) score_live_board(budget, scores[ply]);
-        if (on_position) on_position();
-    }
-    // 2. Each move marked by the mover's score before it and after it; a marked move gets the
-    // best move's line.
-    for (size_t ply = 0; ply < g.moves.size(); ++ply) {
-        MoveReview& r = reviews[ply];
-        r.before = scores[ply].score;
-        r.after = -scores[ply + 1].score;
-        r.mark = review_mark(r.before, r.after);
-        r.has_best = scores[ply].has_best;
-        r.best = scores[ply].best;
-        if (r.mark != Mark::NONE && r.has_best) {
-            set_up_position(position_at(g, ply, g.moves[ply].colour));
-            fill_line(scores[ply]);
-            r.best = scores[ply].best;
+    const size_t first =
+        static_cast<size_t>(std::min<int32_t>(std::max(g.assigned, 0), int32_t(g.moves.size())));
+    // 1. Scores: the proven result where there is one, else the judging search's.
+    for (size_t ply = first; ply < g.moves.size(); ++ply) {
+        MoveReview& r = review.moves[ply];
+        const JudgedPosition& at = run.positions[ply];
+        const JudgedPosition& next = run.positions[ply + 1];
+        r.judged = true;
+        r.depth = at.judgement.depth;
+        if (at.searched) {
+            r.before = at.judgement.best_score, r.after = at.judgement.played_score;
+            r.has_best = true;
+            r.best = Candidate{};
+            r.best.x = at.judgement.best_x, r.best.y = at.judgement.best_y;
+            r.best.score = r.before;
+            // The depth reached: the shallowest search that did not stop at a forced result.
+            const bool stopped_early =
+                is_decisive(at.judgement.best_score) && is_decisive(at.judgement.played_score);
+            if (!stopped_early)
+                review.depth = review.depth == 0 ? r.depth : std::min(review.depth, r.depth);
+        }
+        if (at.proof.kind != Verdict::NONE) {
+            r.before = proven_score(at.proof), r.before_proven = true;
+            if (at.proof.kind == Verdict::WIN) {
+                r.has_best = true;
+                r.best = Candidate{};
+                r.best.x = at.proof.line[0].x, r.best.y = at.proof.line[0].y;
+                r.best.score = r.before, r.best.proven = true;
+            }
+        }
+        if (next.five || next.proof.kind != Verdict::NONE) {
+            r.after = -settled_score(next), r.after_proven = true;
+            if (next.five) r.after = SCORE_FIVE;
+        } else if (next.full) {
+            r.after = 0, r.after_proven = false;
         }
     }
+    // 2. Missed wins: a proven win before, none proven after (asked again with the larger
+    // budget).
+    for (size_t ply = first; ply < g.moves.size(); ++ply) {
+        MoveReview& r = review.moves[ply];
+        if (!(r.before_proven && is_win(r.before)) || (r.after_proven && is_win(r.after))) continue;
+        if (proven_at(run, ply + 1, true) == Verdict::LOSS) {
+            r.after = -settled_score(run.positions[ply + 1]), r.after_proven = true;
+            continue;
+        }
+        r.mark = Mark::MISSED_WIN;
+    }
+    // 3. Losing moves: where a side is first proven lost, walk back to the last move of its
+    // own that was not already lost and is not the engine's best, and mark it.
+    for (int32_t colour : {1, 2}) {
+        bool lost = false;
+        for (size_t k = first; k < run.positions.size(); ++k) {
+            const bool now = lost_at(run, k, colour, false);
+            if (now && !lost) {
+                // The last move of `colour` before position k.
+                int64_t j = static_cast<int64_t>(k) - 1;
+                if (j >= 0 && g.moves[size_t(j)].colour != colour) --j;
+                for (int32_t steps = 0; steps < 8; ++steps) {
+                    if (j < static_cast<int64_t>(first)) {
+                        review.lost_in_opening[colour] = true;
+                        break;
+                    }
+                    const size_t m = static_cast<size_t>(j);
+                    if (lost_at(run, m, colour, true)) {
+                        j -= 2; // already lost before this move: the loss began earlier
+                        continue;
+                    }
+                    if (!best_is_played(run.positions[m], g.moves[m])) {
+                        MoveReview& r = review.moves[m];
+                        r.mark = Mark::LOSING;
+                        // The loss after it, proven by the position after it or the one after
+                        // the reply.
+                        if (!r.after_proven && m + 2 < run.positions.size() &&
+                            lost_at(run, m + 2, colour, false)) {
+                            const JudgedPosition& reply = run.positions[m + 2];
+                            r.after =
+                                -(SCORE_FIVE + 1 - 2 * (reply.five ? 1 : reply.proof.moves + 1));
+                            r.after_proven = true;
+                        }
+                        break;
+                    }
+                    // The engine's own best lost: the loss began earlier if the prover shows
+                    // the opponent winning before it.
+                    if (m >= 1 && lost_at(run, m - 1, colour, true)) {
+                        j -= 2;
+                        continue;
+                    }
+                    break;
+                }
+            }
+            lost = now;
+        }
+    }
+    // 4. Mistakes and inaccuracies: the winning chance an ordinary move lost, against the best
+    // move of the same search; never the engine's best, nor a move that changed no result.
+    for (size_t ply = first; ply < g.moves.size(); ++ply) {
+        MoveReview& r = review.moves[ply];
+        const JudgedPosition& at = run.positions[ply];
+        if (r.mark != Mark::NONE || !at.searched || best_is_played(at, g.moves[ply])) continue;
+        if (r.after >= r.before) continue;
+        if (r.before_proven && !is_win(r.before)) continue; // lost whatever it played
+        if (r.after_proven && is_win(r.after)) continue;    // still a proven win
+        r.mark = chance_mark(r.before, r.before_proven, r.after, r.after_proven);
+    }
+    // 5. A marked move's better move, with its line.
+    for (size_t ply = first; ply < g.moves.size(); ++ply) {
+        MoveReview& r = review.moves[ply];
+        if (r.mark == Mark::NONE || !r.has_best) continue;
+        const JudgedPosition& at = run.positions[ply];
+        if (r.best.proven && at.proof.kind == Verdict::WIN) {
+            r.best.line_length =
+                std::min<int32_t>(MAX_LINE_MOVES, static_cast<int32_t>(at.proof.line.size()));
+            for (int32_t i = 0; i < r.best.line_length; ++i)
+                r.best.line_x[i] = at.proof.line[i].x, r.best.line_y[i] = at.proof.line[i].y;
+            continue;
+        }
+        set_up_position(position_at(g, ply, g.moves[ply].colour));
+        r.best = line_of(r.best.x, r.best.y, r.best.score, std::max(r.depth, 1));
+    }
+    if (review.depth == 0)
+        for (const MoveReview& r : review.moves) review.depth = std::max(review.depth, r.depth);
     restore_brain(saved);
-    return reviews;
+    return review;
+}
+
+GameReview review_game(const Game& game, ReviewBudget budget,
+                       const std::function<void()>& on_position) {
+    GameReviewRun run;
+    review_begin(run, game, budget);
+    while (review_step(run))
+        if (on_position) on_position();
+    return review_finish(run);
 }

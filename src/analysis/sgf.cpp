@@ -254,5 +254,13 @@ std::string sgf_game(SgfTree& tree, Game& game, std::vector<SgfNode*>& move_node
             }
         }
     }
+    // Moves a match runner assigned carry the comment "opening move": the leading run of them.
+    for (SgfNode* node : move_nodes) {
+        const SgfProperty* comment = sgf_property(*node, "C");
+        if (comment == nullptr || comment->values.empty() ||
+            sgf_text(comment->values[0]).find("opening move") == std::string::npos)
+            break;
+        ++game.assigned;
+    }
     return check_game(game);
 }

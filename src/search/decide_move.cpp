@@ -46,30 +46,26 @@ void report_threat(const char* code, const char* follow_up = nullptr) {
 // Phase 1: the threat rules at the root. Either they decide, or they leave the candidates.
 std::optional<Decision> decide_by_threats(CandidateList& candidates) {
     ThreatVerdict verdict = apply_threat_rules(CELL_OWN, ROOT_MARGIN, candidates);
-    int32_t score = 0;
     switch (verdict.rule) {
     case ThreatRule::OWN_FOUR:
         report_threat("M4", "Thx");
-        score = SCORE_FOUR_WIN;
         break;
     case ThreatRule::FORCED_REPLY:
         report_threat(verdict.several ? "O4>1I" : "O4=1");
         break;
     case ThreatRule::DOUBLE_FOUR_LOSS:
         report_threat("O4>1", "Grat");
-        score = SCORE_DOUBLE_FOUR_LOSS;
         break;
     case ThreatRule::OWN_THREE:
         report_threat("M3");
-        score = SCORE_THREE_WIN;
         break;
     case ThreatRule::DOUBLE_THREE_LOSS:
         report_threat("O3>1");
-        score = SCORE_DOUBLE_THREE_LOSS;
         break;
     case ThreatRule::CANDIDATES:
         return std::nullopt;
     }
+    const int32_t score = threat_rule_score(verdict.rule);
     return Decision{verdict.cell_x, verdict.cell_y, score};
 }
 

@@ -39,6 +39,11 @@ struct ThreatVerdict {
     bool several; // more than one opponent four or three
 };
 
+// The forced result a deciding rule stands for, from the side to move's view: a five now, a
+// loss to two fours, an open four, a loss to threes; 0 for the rules that leave a move to
+// search (FORCED_REPLY, CANDIDATES).
+int32_t threat_rule_score(ThreatRule rule);
+
 // Applies the threat rules for `player` to move and fills the candidates when the search
 // must go on. `margin` is the search area's margin of the quiet node's rankings.
 ThreatVerdict apply_threat_rules(int32_t player, int32_t margin, CandidateList& candidates);

@@ -56,6 +56,7 @@ TEST(Analysis, ForcedWinComesFirstAndItsLinePlayedOutMakesFive) {
         EXPECT_GE(report.candidates[i - 1].score, report.candidates[i].score) << "best first";
     const Candidate& best = report.candidates[0];
     EXPECT_GT(best.score, SCORE_DECISIVE);
+    EXPECT_TRUE(best.proven);
     EXPECT_EQ(ending_words(best.score), "win in 3");
     // The deepening stops at the forced win: no deeper depth than needed.
     EXPECT_LT(report.depth, 8);
@@ -119,19 +120,40 @@ TEST(Analysis, TheBrainsMoveScoresAsTheFixedDepthBenchmark) {
                 const Candidate& c = report.candidates[k];
                 if (c.x != x || c.y != y) continue;
                 found = true;
-                EXPECT_EQ(c.score, score);
-                // The brain's move is the best, or as good as the best.
-                EXPECT_EQ(c.score, report.candidates[0].score);
+                EXPECT_EQ(c.search_score, score);
+                // The brain's move is the best the search sees, or as good as the best.
+                for (int32_t other = 0; other < report.count; ++other)
+                    EXPECT_LE(report.candidates[other].search_score, c.search_score);
             }
             // A threat rule that decides names one cell among equals (either end of a four), and
             // which one follows the threat finder's history: the forced result is the same.
             if (!found && report.count == 1) {
-                EXPECT_EQ(report.candidates[0].score, score);
+                EXPECT_EQ(report.candidates[0].search_score, score);
             }
             EXPECT_TRUE(found || report.count == 1) << x << "," << y;
             ++compared;
         }
         EXPECT_GE(compared, static_cast<int32_t>(checked) - 1);
+    }
+}
+
+// Every candidate is searched whatever the number of lines asked for: the best move is the same
+// with one line and with ten.
+TEST(Analysis, TheBestMoveDoesNotDependOnTheLines) {
+    const std::vector<std::string> positions = data_lines("bench-positions.txt");
+#ifdef OMBRIX_CROSS_CHECKS
+    const size_t checked = 3;
+#else
+    const size_t checked = positions.size();
+#endif
+    for (size_t i = 0; i < checked; ++i) {
+        const Position p = position_of(positions[i]);
+        const AnalysisReport one = analyse(p, 6, 1), ten = analyse(p, 6, 10);
+        ASSERT_EQ(one.count, 1) << "position " << i + 1;
+        ASSERT_GE(ten.count, 1);
+        EXPECT_EQ(one.candidates[0].x, ten.candidates[0].x) << "position " << i + 1;
+        EXPECT_EQ(one.candidates[0].y, ten.candidates[0].y) << "position " << i + 1;
+        EXPECT_EQ(one.candidates[0].score, ten.candidates[0].score) << "position " << i + 1;
     }
 }
 

@@ -11,35 +11,38 @@
 
 namespace {
 
-TEST(Review, MarksByForcedResultsAndByTheChanceLost) {
+TEST(Review, OrdinaryMovesMarkedByTheChanceLost) {
     struct Case {
-        int32_t before, after;
+        int32_t before;
+        bool before_proven;
+        int32_t after;
+        bool after_proven;
         Mark mark;
     };
     // clang-format off
     const Case cases[] = {
-        {0,       0,       Mark::NONE},
-        {300,     250,     Mark::NONE},
-        {0,       -200,    Mark::INACCURACY}, // 50% -> 36%
-        {0,       -600,    Mark::MISTAKE},    // 50% -> 16%
-        {-5000,   -90000,  Mark::NONE},       // lost either way: no chance left to lose
-        {999990,  999980,  Mark::NONE},       // a longer win is still a win
-        {999990,  0,       Mark::MISSED_WIN},
-        {999990,  -999990, Mark::MISSED_WIN},
-        {0,       -999990, Mark::LOSING},
-        {2000,    -999995, Mark::LOSING},
-        {-999990, -999995, Mark::NONE},       // already lost
-        {-999990, 0,       Mark::NONE},       // the opponent let the win go: not this move's fault
+        {0,       false, 0,       false, Mark::NONE},
+        {300,     false, 250,     false, Mark::NONE},
+        {0,       false, -200,    false, Mark::INACCURACY}, // 50% -> 36%
+        {0,       false, -600,    false, Mark::MISTAKE},    // 50% -> 16%
+        // The engine's unproven forced result counts as a large score, not as certain.
+        {999990,  false, 1500,    false, Mark::NONE},
+        {0,       false, -999990, false, Mark::MISTAKE},
+        {0,       false, -999990, true,  Mark::MISTAKE},
     };
     // clang-format on
     for (const Case& c : cases)
-        EXPECT_EQ(review_mark(c.before, c.after), c.mark) << c.before << " -> " << c.after;
+        EXPECT_EQ(chance_mark(c.before, c.before_proven, c.after, c.after_proven), c.mark)
+            << c.before << " -> " << c.after;
 }
 
 TEST(Review, WinningChanceIsAnIncreasingCurveWithForcedResultsAtItsEnds) {
     EXPECT_DOUBLE_EQ(winning_chance(0), 0.5);
     EXPECT_DOUBLE_EQ(winning_chance(SCORE_DECISIVE + 1), 1.0);
     EXPECT_DOUBLE_EQ(winning_chance(-SCORE_DECISIVE - 1), 0.0);
+    EXPECT_DOUBLE_EQ(winning_chance(SCORE_DECISIVE + 1, false),
+                     winning_chance(ESTIMATE_CHANCE_SCORE));
+    EXPECT_LT(winning_chance(SCORE_DECISIVE + 1, false), 1.0);
     EXPECT_NEAR(winning_chance(300) + winning_chance(-300), 1.0, 1e-12);
     double last = 0;
     for (int32_t s = -3000; s <= 3000; s += 100) {
@@ -54,20 +57,32 @@ TEST(Review, WinningChanceIsAnIncreasingCurveWithForcedResultsAtItsEnds) {
 const char* const HAND_GAME = "(;GM[4]FF[4]SZ[15]PB[black]PW[white]C[a hand game]"
                               ";B[hh];W[aa];B[ih];W[ao];B[jh];W[oo]C[not the block];B[dm];W[kh])";
 
-TEST(Review, HandGameLosingMoveAndMissedWinMarkedWithTheBestMove) {
-    std::vector<SgfRecord> records = read_sgf(HAND_GAME);
-    ASSERT_EQ(records.size(), 1u);
-    ASSERT_EQ(records[0].error, "");
+Game game_of(const char* text) {
+    std::vector<SgfRecord> records = read_sgf(text);
+    EXPECT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].error, "");
     Game game;
     std::vector<SgfNode*> nodes;
-    ASSERT_EQ(sgf_game(records[0].tree, game, nodes), "");
+    EXPECT_EQ(sgf_game(records[0].tree, game, nodes), "");
+    return game;
+}
+
+TEST(Review, HandGameLosingMoveAndMissedWinMarkedWithTheBestMove) {
+    const Game game = game_of(HAND_GAME);
     ASSERT_EQ(game.moves.size(), 8u);
-    const std::vector<MoveReview> reviews = review_game(game, ReviewBudget{}, nullptr);
+    const GameReview review = review_game(game, ReviewBudget{8, 0}, nullptr);
+    const std::vector<MoveReview>& reviews = review.moves;
     ASSERT_EQ(reviews.size(), 8u);
+    EXPECT_EQ(review.depth, 8);
     // Moves 6 and 7 as told; no other move turned a result by force.
     for (size_t i = 0; i < reviews.size(); ++i) {
         const bool forced = reviews[i].mark == Mark::LOSING || reviews[i].mark == Mark::MISSED_WIN;
         EXPECT_EQ(forced, i == 5 || i == 6) << "move " << i + 1;
+        EXPECT_TRUE(reviews[i].judged);
+        // The engine's own best move is never marked.
+        const bool best_played =
+            reviews[i].best.x == game.moves[i].x && reviews[i].best.y == game.moves[i].y;
+        EXPECT_FALSE(reviews[i].mark != Mark::NONE && best_played) << "move " << i + 1;
     }
     EXPECT_EQ(reviews[5].mark, Mark::LOSING);
     EXPECT_EQ(reviews[6].mark, Mark::MISSED_WIN);
@@ -79,8 +94,45 @@ TEST(Review, HandGameLosingMoveAndMissedWinMarkedWithTheBestMove) {
         EXPECT_TRUE(best == "g8" || best == "k8") << "move " << i + 1 << ": best " << best;
         EXPECT_GE(r.best.line_length, 1);
     }
-    EXPECT_GT(reviews[6].before, SCORE_DECISIVE);
+    // Proven: the win before the missed win, the loss after the losing move.
+    EXPECT_TRUE(reviews[6].before_proven);
+    EXPECT_EQ(reviews[6].before, SCORE_THREE_WIN);
+    EXPECT_TRUE(reviews[5].after_proven);
     EXPECT_LT(reviews[5].after, -SCORE_DECISIVE);
+}
+
+TEST(Review, AssignedMovesAreKeptAndNotJudged) {
+    // The hand game with its first four moves assigned by a match runner.
+    const Game game =
+        game_of("(;GM[4]SZ[15];B[hh]C[opening move];W[aa]C[opening move]"
+                ";B[ih]C[opening move];W[ao]C[opening move];B[jh];W[oo];B[dm];W[kh])");
+    EXPECT_EQ(game.assigned, 4);
+    const GameReview review = review_game(game, ReviewBudget{4, 0}, nullptr);
+    for (size_t i = 0; i < review.moves.size(); ++i)
+        EXPECT_EQ(review.moves[i].judged, i >= 4) << "move " << i + 1;
+    EXPECT_EQ(review.moves[5].mark, Mark::LOSING);
+}
+
+// 5 x 5 filled without a five: the last move fills the board, a draw, and nothing is missed.
+TEST(Review, AFullBoardIsADraw) {
+    const char* rows[] = {"BBWWB", "WWBBW", "BBWWB", "WWBBW", "BBWWB"};
+    std::vector<std::string> black, white;
+    for (int32_t y = 0; y < 5; ++y)
+        for (int32_t x = 0; x < 5; ++x)
+            (rows[y][x] == 'B' ? black : white)
+                .push_back(std::string{char('a' + x), char('a' + y)});
+    std::string text = "(;GM[4]SZ[5]";
+    for (size_t i = 0; i < black.size(); ++i) {
+        text += ";B[" + black[i] + "]";
+        if (i < white.size()) text += ";W[" + white[i] + "]";
+    }
+    text += ")";
+    const Game game = game_of(text.c_str());
+    ASSERT_EQ(game.moves.size(), 25u);
+    const GameReview review = review_game(game, ReviewBudget{4, 0}, nullptr);
+    const MoveReview& last = review.moves.back();
+    EXPECT_EQ(last.after, 0);
+    EXPECT_NE(last.mark, Mark::MISSED_WIN);
 }
 
 TEST(Sgf, ReadsCollectionsAndSaysWhyAGameCannotBeReviewed) {

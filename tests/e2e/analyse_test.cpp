@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "e2e/brain_process.h"
 
 namespace {
@@ -24,7 +26,7 @@ const std::vector<std::string> REVIEW_BUDGET = {"--depth", "4"};
 constexpr const char* REVIEW_DEPTH = "depth 4";
 #else
 const std::vector<std::string> REVIEW_BUDGET = {};
-constexpr const char* REVIEW_DEPTH = "depth 8"; // the default budget
+constexpr const char* REVIEW_DEPTH = "depth 12"; // the default budget
 #endif
 
 // The arguments with the review's budget after the command word.
@@ -143,9 +145,11 @@ TEST(E2eAnalyse, ReviewWritesEveryReadableGameBackAndReportsTheBrokenOne) {
     EXPECT_EQ(written[1], "(;GM[4]FF[4]SZ[15];B[hh];W[hh])");
     // The review's paragraph comes first in a comment, the record's own text after it.
     EXPECT_NE(written[0].find(std::string("C[Review by ombrix-analyse at ") + REVIEW_DEPTH +
-                              ". Black: 1 missed wins, 0 losing moves,"),
+                              " (every move searched to " + REVIEW_DEPTH + " or more)"),
               std::string::npos)
         << written[0];
+    EXPECT_NE(written[0].find("Black: 1 missed wins, 0 losing moves,"), std::string::npos);
+    EXPECT_NE(written[0].find("White: 0 missed wins, 1 losing moves,"), std::string::npos);
     EXPECT_NE(written[0].find("inaccuracies.\n\na hand game]"), std::string::npos);
     // The losing move and the missed win, each with the best move (one end of the open three).
     const NodeText losing = node_text(written[0], ";W[oo]");
@@ -158,8 +162,13 @@ TEST(E2eAnalyse, ReviewWritesEveryReadableGameBackAndReportsTheBrokenOne) {
         EXPECT_TRUE(node->comment.find("Best g8, line g8 ") != std::string::npos ||
                     node->comment.find("Best k8, line k8 ") != std::string::npos)
             << node->comment;
-        EXPECT_EQ(node->rest, "BM[2]");
+        // The mark, then the scores for machines: before and after, the depth, the best move.
+        EXPECT_TRUE(starts_with(node->rest, "BM[2]OXB[")) << node->rest;
+        EXPECT_TRUE(node->rest.find("OXM[g8]") != std::string::npos ||
+                    node->rest.find("OXM[k8]") != std::string::npos)
+            << node->rest;
     }
+    EXPECT_NE(missed.rest.find("OXB[W2]"), std::string::npos) << missed.rest;
     EXPECT_EQ(moves_of(written[2]).size(), 2u);
     EXPECT_NE(written[2].find("SZ[15:12]AB[ff]AW[gg]"), std::string::npos);
 
@@ -175,8 +184,9 @@ TEST(E2eAnalyse, ReviewAsJsonAndAnOutputThatCannotBeWritten) {
     const ToolRun json = run_analyse({"review", "--depth", "4", "--json", games.string()});
     EXPECT_EQ(json.status, 0);
     EXPECT_TRUE(starts_with(json.output, "{\"file\": \"" + games.string() +
-                                             "\", \"game\": 1, \"moves\": [{\"colour\": \"B\", "
-                                             "\"x\": 7, \"y\": 7, \"move\": \"h8\", \"before\": "))
+                                             "\", \"game\": 1, \"depth\": 4, \"assigned\": 0, "
+                                             "\"moves\": [{\"colour\": \"B\", \"x\": 7, \"y\": 7, "
+                                             "\"move\": \"h8\", \"before\": "))
         << json.output;
     EXPECT_EQ(json.output.find('\n'), json.output.size() - 1) << "one line";
     EXPECT_NE(json.output.find("], \"summary\": {\"B\": {\"inaccuracy\": "), std::string::npos);
@@ -188,6 +198,50 @@ TEST(E2eAnalyse, ReviewAsJsonAndAnOutputThatCannotBeWritten) {
     const ToolRun missing = run_analyse({"review", (files.folder / "none.sgf").string()});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.output.find("none.sgf: cannot read: "), std::string::npos);
+}
+
+// What a person expects of the files: the output's mode as the umask or the replaced file gives
+// it, nothing written when no game could be read, a reviewed file reviewed again the same, the
+// assigned moves left alone, and an error message with its control bytes escaped.
+TEST(E2eAnalyse, ReviewFilesAsAPersonExpects) {
+    TempFiles files;
+    const mode_t old_mask = umask(022);
+    const std::string game = "(;GM[4]SZ[15];B[hh];W[ii];B[hi];W[gg])";
+    const fs::path games = files.write("games.sgf", game);
+    const fs::path out = files.folder / "out.sgf";
+    ASSERT_EQ(run_analyse({"review", "--depth", "2", "-o", out.string(), games.string()}).status,
+              0);
+    EXPECT_EQ(fs::status(out).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::others_read);
+    // Reviewed in place: the file keeps its mode, and a second review replaces the first.
+    fs::permissions(out, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const std::string first = read_text(out);
+    ASSERT_EQ(run_analyse({"review", "--depth", "2", "-o", out.string(), out.string()}).status, 0);
+    EXPECT_EQ(read_text(out), first);
+    EXPECT_EQ(fs::status(out).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    umask(old_mask);
+
+    // A missing input: an error, and no output file.
+    const fs::path none = files.folder / "none-out.sgf";
+    const ToolRun missing =
+        run_analyse({"review", "-o", none.string(), (files.folder / "none.sgf").string()});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_FALSE(fs::exists(none));
+
+    // From move 3: the first two moves carry no comment.
+    const ToolRun from =
+        run_analyse({"review", "--depth", "2", "--from-move", "3", games.string()});
+    EXPECT_EQ(from.status, 0);
+    EXPECT_NE(from.output.find(";B[hh];W[ii];B[hi]C[Black h7: "), std::string::npos) << from.output;
+    EXPECT_NE(from.output.find("The first 2 moves were assigned"), std::string::npos);
+
+    // A NUL byte in a broken game is shown, not the end of the message.
+    const fs::path broken = files.write("broken.sgf", std::string("(;SZ[15];B[h\0h])", 17));
+    const ToolRun nul = run_analyse({"review", broken.string()});
+    EXPECT_EQ(nul.status, 1);
+    EXPECT_NE(nul.output.find("bad point B[h\\x00h]"), std::string::npos) << nul.output;
 }
 
 TEST(E2eAnalyse, PositionsFromStandardInputAsJson) {

@@ -39,6 +39,29 @@ TEST(E2eCommandLine, HelpAndVersionAnswerAndExit) {
     }
 }
 
+// A mistyped option gets the usage on standard error and status 2, not a brain waiting for
+// commands nor an option silently ignored.
+TEST(E2eCommandLine, UnknownOptionsExitWithTheUsage) {
+    const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
+        {OMBRIX_BRAIN, {"--versoin"}},
+        {OMBRIX_BRAIN, {"--bogus"}},
+        {OMBRIX_BRAIN, {"--no-memo", "--bogus"}},
+        {OMBRIX_BRAIN, {"--help", "extra"}},
+        {OMBRIX_BENCH, {"--bogus"}},
+        {OMBRIX_ANALYSE, {"--versoin"}},
+        {OMBRIX_ANALYSE, {"review", "--bogus", "x.sgf"}},
+    };
+    for (const auto& [program, args] : cases) {
+        SCOPED_TRACE(std::string(program) + " " + args[0]);
+        BrainProcess process;
+        ASSERT_TRUE(brain_start(process, program, args, true));
+        std::string output;
+        EXPECT_TRUE(brain_read_rest(process, output, 10000)) << "no exit: " << output;
+        EXPECT_NE(output.find("usage: "), std::string::npos) << output;
+        EXPECT_EQ(brain_wait(process, 10000), 2);
+    }
+}
+
 // The project's version and the identification line a manager shows must not drift apart.
 TEST(E2eCommandLine, VersionMatchesAbout) {
     SessionResult session = run_brain_session(OMBRIX_BRAIN, "ABOUT\n");

@@ -10,12 +10,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <emscripten/emscripten.h>
 
 #include "analysis/analysis.h"
 #include "analysis/report_json.h"
 #include "analysis/review.h"
+#include "analysis/review_text.h"
+#include "analysis/sgf.h"
 #include "protocol/commands.h"
 #include "protocol/game_state.h"
 #include "protocol/line_reader.h"
@@ -195,10 +198,151 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* ombrix_review_position(int32_t width
     return analysis_text.c_str();
 }
 
-// The mark of a move from the mover's score before it and after it: "", "inaccuracy",
-// "mistake", "losing" or "missed-win".
+// The mark an ordinary move earns from the mover's score before it and after it, by the winning
+// chance lost: "", "inaccuracy" or "mistake" (a decisive score counts as the engine's estimate;
+// losing moves and missed wins need the game's proofs: ombrix_review_game_begin).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* ombrix_review_mark(int32_t score_before,
                                                                int32_t score_after) {
-    analysis_text = mark_name(review_mark(score_before, score_after));
+    analysis_text = mark_name(chance_mark(score_before, false, score_after, false));
+    return analysis_text.c_str();
+}
+
+namespace {
+
+// The budget of a review call: `depth`, else `time_ms`, else the review's default.
+ReviewBudget budget_of(int32_t depth, int32_t time_ms) {
+    ReviewBudget budget;
+    if (depth > 0)
+        budget.depth = std::min(depth, MAX_ANALYSIS_DEPTH);
+    else if (time_ms > 0)
+        budget.time_ms = time_ms;
+    return budget;
+}
+
+std::string progress_json(size_t done, size_t total) {
+    return "{\"done\": " + std::to_string(done) + ", \"total\": " + std::to_string(total) + "}";
+}
+
+// The game under review, one position a call.
+GameReviewRun game_run;
+bool game_run_active = false;
+size_t game_run_done = 0, game_run_total = 0;
+
+// The collection under review: its records, the game being reviewed, and what is done.
+struct CollectionRun {
+    std::vector<SgfRecord> records;
+    ReviewBudget budget;
+    size_t index = 0;
+    bool in_game = false;
+    Game game;
+    std::vector<SgfNode*> move_nodes;
+    GameReviewRun run;
+    size_t done = 0, total = 0;
+    std::string sgf, games, errors;
+    bool active = false;
+} collection;
+
+} // namespace
+
+// Sets up the review of a game: `count` (x, y, colour) triples in move order, colour 1 Black and
+// 2 White, on a board `width` x `height`; the first `assigned` moves are kept and not judged.
+// Each move is judged within one search of its position, forced results proven. Returns the
+// number of positions to search, 0 for a game that cannot be reviewed or a move request pending.
+extern "C" EMSCRIPTEN_KEEPALIVE int32_t ombrix_review_game_begin(int32_t width, int32_t height,
+                                                                 const int32_t* stones,
+                                                                 int32_t count, int32_t assigned,
+                                                                 int32_t depth, int32_t time_ms) {
+    game_run_active = false;
+    if (move_request_pending() || count < 1 || count > BOARD_CELLS || stones == nullptr) return 0;
+    Game g;
+    g.width = width, g.height = height;
+    g.assigned = std::max(0, assigned);
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t colour = stones[3 * i + 2];
+        if (colour != 1 && colour != 2) return 0;
+        g.moves.push_back({stones[3 * i], stones[3 * i + 1], colour});
+    }
+    if (!check_game(g).empty()) return 0;
+    game_run_total = review_begin(game_run, g, budget_of(depth, time_ms));
+    game_run_done = 0;
+    game_run_active = true;
+    return static_cast<int32_t>(std::max<size_t>(game_run_total, 1));
+}
+
+// Searches the next position of the game under review: {"done": k, "total": n}, and once every
+// position is done the game's review as ombrix-analyse review --json writes it (its "file" "",
+// its "game" 1); "" when no review is under way.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* ombrix_review_game_step() {
+    analysis_text.clear();
+    if (!game_run_active || move_request_pending()) return analysis_text.c_str();
+    if (review_step(game_run)) {
+        analysis_text = progress_json(++game_run_done, game_run_total);
+    } else {
+        game_run_active = false;
+        analysis_text = game_json("", 1, game_run.game, review_finish(game_run));
+    }
+    return analysis_text.c_str();
+}
+
+// Sets up the review of an SGF collection (`length` bytes of text), as ombrix-analyse review
+// reviews a file. Returns the number of games read (readable or not), 0 when there is none or a
+// move request is pending.
+extern "C" EMSCRIPTEN_KEEPALIVE int32_t ombrix_sgf_review_begin(const char* text, int32_t length,
+                                                                int32_t depth, int32_t time_ms) {
+    collection = CollectionRun{};
+    if (move_request_pending() || text == nullptr || length < 0) return 0;
+    collection.records = read_sgf(std::string(text, static_cast<size_t>(length)));
+    collection.budget = budget_of(depth, time_ms);
+    for (SgfRecord& r : collection.records) {
+        Game g;
+        std::vector<SgfNode*> nodes;
+        if (r.error.empty() && sgf_game(r.tree, g, nodes).empty())
+            collection.total +=
+                g.moves.size() + 1 -
+                static_cast<size_t>(std::min<int64_t>(g.assigned, int64_t(g.moves.size())));
+    }
+    collection.active = !collection.records.empty();
+    return static_cast<int32_t>(collection.records.size());
+}
+
+// Searches the next position of the collection under review: {"done": k, "total": n}; once
+// every game is done {"sgf": the reviewed collection as ombrix-analyse writes it, "games": [each
+// game's review as --json writes it], "errors": ["game N: reason", ...]}; "" when no review is
+// under way.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* ombrix_sgf_review_step() {
+    analysis_text.clear();
+    CollectionRun& c = collection;
+    if (!c.active || move_request_pending()) return analysis_text.c_str();
+    while (c.index < c.records.size()) {
+        SgfRecord& record = c.records[c.index];
+        const int32_t number = static_cast<int32_t>(c.index + 1);
+        if (!c.in_game) {
+            const std::string why = open_sgf_game(record, 0, c.game, c.move_nodes);
+            if (!why.empty()) {
+                if (record.error.empty()) c.sgf += write_sgf(record.tree) + "\n";
+                if (!c.errors.empty()) c.errors += ", ";
+                c.errors += json_string("game " + std::to_string(number) + ": " + why);
+                ++c.index;
+                continue;
+            }
+            review_begin(c.run, c.game, c.budget);
+            c.in_game = true;
+        }
+        if (review_step(c.run)) {
+            analysis_text = progress_json(++c.done, c.total);
+            return analysis_text.c_str();
+        }
+        std::string sgf, json;
+        close_sgf_game(record, c.move_nodes, c.game, review_finish(c.run), c.budget, "", number,
+                       sgf, json);
+        c.sgf += sgf + "\n";
+        if (!c.games.empty()) c.games += ", ";
+        c.games += json;
+        c.in_game = false;
+        ++c.index;
+    }
+    c.active = false;
+    analysis_text = "{\"sgf\": " + json_string(c.sgf) + ", \"games\": [" + c.games +
+                    "], \"errors\": [" + c.errors + "]}";
     return analysis_text.c_str();
 }

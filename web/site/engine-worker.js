@@ -1,7 +1,8 @@
 // The engine's Web Worker: the WebAssembly brain, fed protocol lines by the page. A text message
-// is whole lines; each reply line goes back as {line}. {candidates: side} asks for the engine's
-// root candidates on its board, answered as {answer: {rule, moves}}; the analysis calls are
-// answered the same way, in the order they were asked. Moves are searched
+// is whole lines; each reply line goes back as {line}. Questions carry a key: {id, candidates:
+// side} asks for the engine's root candidates on its board, answered as {id, answer: {rule,
+// moves}}; the analysis calls are answered the same way, with the key they came with. Moves are
+// searched
 // here, on the worker's own thread, so the page never waits on the engine.
 
 // The smallest module that uses WebAssembly SIMD (a function returning i8x16.popcnt of a
@@ -75,15 +76,31 @@ const ANALYSIS = {
     review: ({ position, depth, timeMs }, m) =>
         text(withPosition(position, (w, h, at, n) => m._ombrix_review_position(w, h, at, n, depth, timeMs))),
     mark: ([before, after], m) => text(m._ombrix_review_mark(before, after)),
+    reviewGame: ({ width, height, stones, assigned, depth, timeMs }, m) => {
+        if (!m._ombrix_review_game_begin) return null;
+        const at = m._malloc(Math.max(1, stones.length) * 12);
+        stones.forEach((s, i) => m.HEAP32.set([s.x, s.y, s.colour], (at >> 2) + 3 * i));
+        try {
+            return m._ombrix_review_game_begin(width, height, at, stones.length, assigned, depth, timeMs);
+        } finally {
+            m._free(at);
+        }
+    },
+    reviewStep: (_, m) => (m._ombrix_review_game_step ? text(m._ombrix_review_game_step()) : null),
 };
 
 function handle(data) {
     if (typeof data === "string") return self.engine.feed(data);
-    if (data.candidates) return postMessage({ answer: candidates(data.candidates) });
+    const { id } = data;
+    if (data.candidates) return postMessage({ id, answer: candidates(data.candidates) });
     const module = self.engine.module;
     for (const [key, call] of Object.entries(ANALYSIS))
         if (key in data)
-            return postMessage({ answer: module._ombrix_analysis_begin ? call(data[key], module) : null });
+            return postMessage({
+                id,
+                answer: module._ombrix_analysis_begin ? call(data[key], module) : null,
+            });
+    postMessage({ id, answer: null });
 }
 
 self.onmessage = (event) => {
@@ -101,6 +118,7 @@ createOmbrixEngine({
         ready: true,
         module: simd ? "simd" : "plain",
         analysis: Boolean(module._ombrix_analysis_begin),
+        reviewGame: Boolean(module._ombrix_review_game_begin),
     });
     for (const data of waiting.splice(0)) handle(data);
 });

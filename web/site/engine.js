@@ -5,6 +5,10 @@
 // position it was asked for, so that the page can drop an answer about another one.
 // Beyond the time per move, a worker that says nothing is stuck.
 export const WATCHDOG_GRACE_MS = 5000;
+// How long one review position or one depth of analysis with no time limit may search before the
+// worker counts as stuck: far beyond what a depth takes on a slow phone.
+export const REVIEW_POSITION_MS = 60000;
+export const UNLIMITED_STEP_MS = 600000;
 
 // Stone values of the protocol's BOARD lines (the brain's own stones, the opponent's).
 const OWN = 1;
@@ -60,9 +64,11 @@ export class Engine {
         this.worker = null;
         this.state = "loading";
         this.request = null; // {resolve, reject, timer, timeMs, messages, key, own, position}
-        this.waiters = [];
+        this.asks = new Map(); // id -> {resolve, reject, timer}: the questions not yet answered
+        this.nextId = 1;
         this.held = null; // the position on the worker's board: {width, height, stones, own}
         this.hasAnalysis = false; // whether the module has the analysis layer
+        this.hasGameReview = false; // and the review of a whole game in one call
     }
 
     start() {
@@ -71,8 +77,8 @@ export class Engine {
             if (worker !== this.worker) return;
             const data = event.data;
             if (data.line !== undefined) this.line(data.line);
-            else if (data.answer !== undefined) this.waiters.shift()?.resolve(data.answer);
-            else if (data.ready) this.ready(data.module, data.analysis);
+            else if (data.id !== undefined) this.answer(data.id, data.answer);
+            else if (data.ready) this.ready(data.module, data.analysis, data.reviewGame);
             else if (data.log !== undefined) this.onLine(data.log);
         };
         worker.onerror = (event) => {
@@ -93,8 +99,11 @@ export class Engine {
         this.onState(state, this.request?.timeMs ?? 0);
     }
 
-    ready(module, analysis) {
+    ready(module, analysis, reviewGame) {
         this.hasAnalysis = analysis;
+        this.hasGameReview = Boolean(reviewGame);
+        const first = this.asks.values().next().value;
+        if (first) this.armAsk(first);
         this.onReady(module, analysis);
         if (this.request) {
             this.armWatchdog();
@@ -114,8 +123,13 @@ export class Engine {
     // Stops whatever the engine is doing: the worker is replaced (a search cannot be interrupted
     // from outside); what waited for it is rejected.
     stop() {
-        if (this.state !== "thinking" && !this.waiters.length) return;
+        if (this.state !== "thinking" && !this.asks.size) return;
         this.replace();
+    }
+
+    // Whether a question to the worker is still unanswered (a search of the analysis layer).
+    get asking() {
+        return this.asks.size > 0;
     }
 
     replace() {
@@ -125,7 +139,7 @@ export class Engine {
             clearTimeout(request.timer);
             request.reject(new EngineStopped("stopped"));
         }
-        for (const waiter of this.waiters.splice(0)) waiter.reject(new EngineStopped("stopped"));
+        this.rejectAsks("stopped");
         this.worker.terminate();
         this.start();
     }
@@ -138,7 +152,8 @@ export class Engine {
     // EngineStopped when the worker fails or is stopped first.
     move(position, own, timeMs) {
         if (this.state === "failed") return Promise.reject(new EngineStopped("the engine failed to load"));
-        if (this.request) this.replace();
+        // A move waits for nothing: a search still running in the worker is given up.
+        if (this.request || this.asks.size) this.replace();
         const lines = requestLines(this.held, position, own, timeMs);
         return new Promise((resolve, reject) => {
             this.request = { resolve, reject, timer: null, timeMs, messages: [], own, position };
@@ -168,36 +183,87 @@ export class Engine {
 
     // Live analysis of `position` for `toMove`, up to `lines` candidates: how many will be
     // searched (0: nothing to analyse there). Then each analysisStep(ms) is the next depth's
-    // report ({depth, candidates: [{x, y, move, score, ending, line}]}), or null when no more
-    // will come. The worker's game is left as it was.
+    // report ({depth, candidates: [{x, y, move, score, ending, line, proven?, estimate?}]}), or
+    // null when no more will come; `ms` 0 lets a depth take what it needs. The worker's game is
+    // left as it was.
     analysisBegin(position, toMove, lines) {
-        return this.ask({ analyse: { position: { ...position, toMove }, lines } });
+        return this.ask({ analyse: { position: { ...position, toMove }, lines } }, 0);
     }
 
     async analysisStep(timeMs) {
-        const text = await this.ask({ step: timeMs });
+        const text = await this.ask({ step: timeMs }, timeMs || UNLIMITED_STEP_MS);
         return text ? JSON.parse(text) : null;
     }
 
-    // One position of a game scored for the side to move: {score, chance, ending, best}; null
-    // for a position the engine cannot score.
+    // One position of a game scored for the side to move: {score, chance, ending, best, depth?,
+    // proven?, estimate?}; null for a position the engine cannot score.
     async reviewPosition(position, toMove, { depth = 0, timeMs = 0 } = {}) {
-        const text = await this.ask({ review: { position: { ...position, toMove }, depth, timeMs } });
+        const text = await this.ask(
+            { review: { position: { ...position, toMove }, depth, timeMs } },
+            timeMs || REVIEW_POSITION_MS,
+        );
         return text ? JSON.parse(text) : null;
     }
 
     // The class of a move from the mover's score before and after it ("" for none).
     reviewMark(before, after) {
-        return this.ask({ mark: [before, after] });
+        return this.ask({ mark: [before, after] }, 0);
     }
 
-    // A question to the worker answered as {answer}, in order.
-    ask(message) {
+    // A whole game reviewed in the module (where it has that call): the number of positions to
+    // search (0: a game it cannot read; null: no such call in this build), then each
+    // reviewGameStep() is {done, total} or the finished review ({moves, summary, depth}).
+    async reviewGameBegin(game) {
+        return this.ask({ reviewGame: game }, 0);
+    }
+
+    async reviewGameStep(timeMs) {
+        const text = await this.ask({ reviewStep: true }, timeMs || REVIEW_POSITION_MS);
+        return text ? JSON.parse(text) : null;
+    }
+
+    // A question to the worker, sent with a key ({id, ...}) and answered with it ({id, answer}),
+    // so that an answer never goes to another question. `expectMs` is how long the call may
+    // search: the watchdog replaces a worker that stays silent longer than that and the grace.
+    ask(message, expectMs = 0) {
         if (this.state === "failed") return Promise.reject(new EngineStopped("the engine failed to load"));
+        const id = this.nextId++;
         return new Promise((resolve, reject) => {
-            this.waiters.push({ resolve, reject });
-            this.worker.postMessage(message);
+            // A move request before it in the worker's queue adds its time.
+            const ask = { resolve, reject, timer: null, expectMs: expectMs + (this.request?.timeMs ?? 0) };
+            this.asks.set(id, ask);
+            if (this.state !== "loading" && this.asks.size === 1) this.armAsk(ask);
+            this.worker.postMessage({ id, ...message });
         });
+    }
+
+    // An ask's watchdog counts from the first answer-less moment: the later asks queue behind
+    // the earlier, so each is timed from the answer before it.
+    armAsk(ask) {
+        clearTimeout(ask.timer);
+        ask.timer = setTimeout(
+            () => this.fault("the engine gave no answer in time"),
+            ask.expectMs + WATCHDOG_GRACE_MS,
+        );
+    }
+
+    answer(id, value) {
+        const ask = this.asks.get(id);
+        if (!ask) return;
+        clearTimeout(ask.timer);
+        this.asks.delete(id);
+        // The next question in line starts searching now.
+        const next = this.asks.values().next().value;
+        if (next) this.armAsk(next);
+        ask.resolve(value);
+    }
+
+    rejectAsks(reason) {
+        for (const ask of this.asks.values()) {
+            clearTimeout(ask.timer);
+            ask.reject(new EngineStopped(reason));
+        }
+        this.asks.clear();
     }
 
     line(text) {
@@ -227,7 +293,7 @@ export class Engine {
             this.worker = null;
             this.request?.reject(new EngineStopped(reason));
             this.request = null;
-            for (const waiter of this.waiters.splice(0)) waiter.reject(new EngineStopped(reason));
+            this.rejectAsks(reason);
             this.setState("failed");
         } else this.replace();
         this.onFault(reason);

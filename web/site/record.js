@@ -15,7 +15,7 @@ import {
     checkTree,
     otherColour,
     pathTo,
-    lineEnd,
+    mainLineEnd,
     treeFromRecord,
     positionAt,
 } from "./tree.js";
@@ -30,7 +30,7 @@ const COLOUR_LETTER = { [BLACK]: "B", [WHITE]: "W" };
 // The result of the main line: a five on the board decides it; otherwise a recorded win was
 // a resignation (or a loss on time), which the page shows as resigned.
 function settleResult(tree, recorded) {
-    const { over } = positionAt(tree, lineEnd(tree.root));
+    const { over } = positionAt(tree, mainLineEnd(tree.root));
     tree.result =
         over || !recorded || recorded.winner === EMPTY ? null : { winner: recorded.winner, resigned: true };
     return tree;
@@ -41,9 +41,13 @@ function settleResult(tree, recorded) {
 
 const sgfPoint = ({ x, y }) => String.fromCharCode(97 + x, 97 + y);
 const sgfText = (text) => text.replace(/[\]\\]/g, (c) => "\\" + c);
-const sgfMove = (node, height) =>
-    `;${COLOUR_LETTER[node.colour]}[${sgfPoint(node)}]` +
-    (node.review?.mark !== undefined ? sgfReview(node, height) : "");
+// A move with its review and its comment (the review's sentence first, the comment after a
+// blank line).
+function sgfMove(node, height) {
+    const [marks, said] = node.review?.mark !== undefined ? sgfReview(node, height) : ["", ""];
+    const comment = [said, node.comment].filter(Boolean).join("\n\n");
+    return `;${COLOUR_LETTER[node.colour]}[${sgfPoint(node)}]${marks}${comment ? `C[${sgfText(comment)}]` : ""}`;
+}
 
 // ---------------------------------------------------------------------------------------------
 // A reviewed move in SGF, as the command-line review writes it: BM[2] for a losing move or a
@@ -79,16 +83,20 @@ function sgfReview(node, height) {
         comment += `: ${reviewScoreText(before)} before, ${reviewScoreText(-after)} after`;
     comment += ".";
     if (best && best !== pointName(node.x, node.y, height)) comment += ` Best ${best}.`;
-    return (MARK_PROPERTY[mark] ?? "") + `C[${sgfText(comment)}]`;
+    return [MARK_PROPERTY[mark] ?? "", comment];
 }
 
 // The review a move's SGF properties hold, on the move's node and its parent's (the position
-// before it): the mark, the scores, the best move. Nothing when the node holds no review.
+// before it): the mark, the scores, the best move. Any other comment is kept on the node.
 function readSgfReview(properties, node) {
-    const comment = properties.C?.[0] ?? "";
+    const text = properties.C?.[0] ?? "";
+    const [comment, ...rest] = text.split("\n\n");
     const head = /^(Inaccuracy|Mistake|Losing|Missed-win)\. /.exec(comment);
     const scores = /: (\S+(?: in \d+)?) before, (\S+(?: in \d+)?) after/.exec(comment);
     let mark = head ? head[1].toLowerCase() : null;
+    if (head || scores) {
+        if (rest.length) node.comment = rest.join("\n\n");
+    } else if (text.trim()) node.comment = text.trim();
     if (!mark && properties.DO) mark = "inaccuracy";
     if (!mark && properties.BM) mark = properties.BM[0] === "2" ? "losing" : "mistake";
     if (!mark && !scores) return;
@@ -139,7 +147,7 @@ export function toSgf(tree) {
     let root = `;FF[4]GM[4]CA[UTF-8]AP[Ombrix]SZ[${size}]`;
     if (tree.black) root += `PB[${sgfText(tree.black)}]`;
     if (tree.white) root += `PW[${sgfText(tree.white)}]`;
-    const { over } = positionAt(tree, lineEnd(tree.root));
+    const { over } = positionAt(tree, mainLineEnd(tree.root));
     if (over) {
         const { winner, resigned } = over;
         root += `RE[${winner === EMPTY ? "0" : COLOUR_LETTER[winner] + "+" + (resigned ? "R" : "")}]`;
@@ -149,6 +157,7 @@ export function toSgf(tree) {
         if (stones.length)
             root += "A" + COLOUR_LETTER[colour] + stones.map((s) => `[${sgfPoint(s)}]`).join("");
     }
+    if (tree.root.comment) root += `C[${sgfText(tree.root.comment)}]`;
     const moves = sgfSequence(tree.root, tree.height);
     return `(${root}${moves.startsWith("\n") ? "" : "\n"}${moves})\n`;
 }
@@ -214,10 +223,18 @@ function sgfGames(text) {
         i++;
         return { nodes, variations };
     };
+    // A game that breaks the text's syntax after others have been read (a file cut short, most
+    // often) ends the reading: the games before it are kept, it is named with its reason.
     const games = [];
     for (skipSpace(); i < text.length; skipSpace()) {
-        if (text[i] !== "(") fail(`Unexpected "${text[i]}" at ${where(i)}: an SGF game starts with "(".`);
-        games.push(game());
+        try {
+            if (text[i] !== "(") fail(`Unexpected "${text[i]}" at ${where(i)}: an SGF game starts with "(".`);
+            games.push(game());
+        } catch (error) {
+            if (!(error instanceof RecordError) || !games.length) throw error;
+            games.push({ error });
+            break;
+        }
     }
     return games;
 }
@@ -265,6 +282,7 @@ function sgfTree(game) {
         );
     const [width, height] = sgfSize(root.SZ);
     const tree = makeTree(width, height, { black: root.PB?.[0] ?? "", white: root.PW?.[0] ?? "" });
+    if (root.C?.[0]?.trim() && !root.B && !root.W) tree.root.comment = root.C[0].trim();
     // Each node's moves after `at`, `ply` moves in; returns the node of the last one.
     const readNode = (properties, at, ply) => {
         for (const [letter, colour] of [
@@ -309,6 +327,7 @@ export function parseSgf(text) {
     const games = sgfGames(text);
     if (!games.length) throw new RecordError("The SGF text holds no game.");
     return games.map((game) => {
+        if (game.error) return { tree: null, error: game.error };
         try {
             return { tree: sgfTree(game), error: null };
         } catch (error) {
@@ -431,9 +450,42 @@ function colourToMoveFirst(tree) {
     return black > tree.setup.length - black ? WHITE : BLACK;
 }
 
-// A link's text: {tree, ply, person} (person null when the link names none).
+// The whole move tree in a link's text, when it fits a URL comfortably: its SGF, the path to the
+// node shown (the child's index at each step) and the person's colour. Null when it is too long.
+export const MAX_TREE_LINK = 2000;
+
+export function toTreeShareText(tree, node, person) {
+    const path = [];
+    for (let at = node; at.parent; at = at.parent) path.unshift(at.parent.children.indexOf(at));
+    const params = new URLSearchParams();
+    params.set("sgf", toSgf(tree).trim());
+    params.set("path", path.join("."));
+    if (person) params.set("you", person === WHITE ? "white" : "black");
+    const text = params.toString();
+    return text.length <= MAX_TREE_LINK ? text : null;
+}
+
+function parseTreeShareText(params) {
+    const games = parseSgf(params.get("sgf"));
+    const { tree, error } = games[0];
+    if (!tree) throw new RecordError(`The link's game does not read: ${error.message}`);
+    let node = tree.root;
+    let ply = 0;
+    for (const step of (params.get("path") ?? "").split(".").filter(Boolean)) {
+        const next = node.children[Number(step)];
+        if (!next) throw new RecordError("The link's move is not in its game.");
+        node = next;
+        ply++;
+    }
+    const you = params.get("you");
+    return { tree, node, ply, person: you === "white" ? WHITE : you === "black" ? BLACK : null };
+}
+
+// A link's text: {tree, ply, person, node?} (person null when the link names none; node the
+// position shown when the link carries the whole tree).
 export function parseShareText(text) {
     const params = new URLSearchParams(text);
+    if (params.has("sgf")) return parseTreeShareText(params);
     const size = /^(\d{1,2})(?:x(\d{1,2}))?$/.exec(params.get("size") ?? "");
     if (!size) throw new RecordError("The link names no board size.");
     const width = Number(size[1]);
@@ -486,13 +538,14 @@ function savedNode(node) {
     const saved = { x: node.x, y: node.y, colour: node.colour, children: node.children.map(savedNode) };
     if (node.score !== undefined) saved.score = node.score;
     if (node.review) saved.review = node.review;
+    if (node.comment) saved.comment = node.comment;
     return saved;
 }
 
 export function toSavedGame(tree, node) {
     const path = pathTo(node).map((n) => n.parent.children.indexOf(n));
     const { width, height, setup, black, white, result } = tree;
-    const start = { score: tree.root.score, review: tree.root.review };
+    const start = { score: tree.root.score, review: tree.root.review, comment: tree.root.comment };
     return {
         width,
         height,
@@ -501,6 +554,8 @@ export function toSavedGame(tree, node) {
         white,
         result,
         start,
+        reviewed: Boolean(tree.reviewed),
+        reviewDepth: tree.reviewDepth ?? null,
         moves: tree.root.children.map(savedNode),
         path,
     };
@@ -520,7 +575,10 @@ export function readSavedGame(saved) {
         const score = Number(s?.score);
         if (s?.score !== undefined && Number.isFinite(score)) node.score = score;
         if (s?.review && typeof s.review === "object") node.review = readSavedReview(s.review);
+        if (typeof s?.comment === "string" && s.comment) node.comment = s.comment;
     };
+    if (saved.reviewed === true) tree.reviewed = true;
+    if (Number.isInteger(saved.reviewDepth)) tree.reviewDepth = saved.reviewDepth;
     readScores(tree.root, saved.start);
     const read = (list, parent) => {
         if (!Array.isArray(list)) throw new RecordError("The saved game is unreadable.");
@@ -551,5 +609,8 @@ function readSavedReview(review) {
     const read = { best: typeof review.best === "string" ? review.best.slice(0, 4) : "" };
     if (number(review.score) !== null) read.score = number(review.score);
     if (typeof review.mark === "string") read.mark = review.mark.slice(0, 20);
+    if (number(review.depth) !== null) read.depth = number(review.depth);
+    if (typeof review.proven === "boolean") read.proven = review.proven;
+    if (review.assigned === true) read.assigned = true;
     return read;
 }

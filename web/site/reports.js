@@ -2,17 +2,9 @@
 // ended, speed, threat moves) and its root candidates, into facts and words for the page.
 // Pure: no page, no worker.
 
-// The engine's score scale (src/eval/score.h: SCORE_FIVE, SCORE_DECISIVE): beyond DECISIVE a
-// score is a forced result, WIN minus the number of plies to it (a five on the board is WIN).
-export const SCORE_WIN = 1000000;
-export const SCORE_DECISIVE = 900000;
-// The evaluation bar follows tanh(score / SCORE_SCALE): a score of SCORE_SCALE fills nine
-// tenths of it for the side ahead; only forced results fill it.
-export const SCORE_SCALE = 1000;
-// Below this an ordinary score reads as an even position, below BETTER as slightly better.
-export const SCORE_EVEN = 60;
-export const SCORE_BETTER = 400;
-export const SCORE_CLEARLY = 1500;
+import { SCORE_WIN, SCORE_DECISIVE, fromEngine } from "./scores.js";
+
+export { SCORE_WIN, SCORE_DECISIVE };
 
 // How each search ending reads on the page.
 const ENDINGS = {
@@ -56,20 +48,6 @@ export function describeEnding(code, score) {
         : "no move to compare";
 }
 
-// A forced result's length in the winner's moves, or null for an ordinary score.
-export function movesToMate(score) {
-    if (Math.abs(score) <= SCORE_DECISIVE || Math.abs(score) > SCORE_WIN) return null;
-    return Math.max(1, Math.ceil((SCORE_WIN - Math.abs(score)) / 2));
-}
-
-// A score from the engine's side: a number, or a win or loss in N of the winner's moves.
-export function describeScore(score) {
-    if (Math.abs(score) > SCORE_WIN) return "–";
-    const mate = movesToMate(score);
-    if (mate === null) return (score > 0 ? "+" : "") + score;
-    return score > 0 ? `wins in ${mate}` : `loses in ${mate}`;
-}
-
 export function describeSpeed(nps) {
     if (nps >= 1e6) return `${(nps / 1e6).toFixed(2)} M nodes/s`;
     if (nps >= 1e3) return `${Math.round(nps / 1e3)} k nodes/s`;
@@ -99,32 +77,6 @@ export function readReport(messages) {
     // A search that ends with no move to compare gives no score to go by.
     if (report.score !== null && Math.abs(report.score) > SCORE_WIN) report.score = null;
     return report;
-}
-
-// Where the evaluation bar stands for a score from one side: 0 (lost) to 1 (won); forced
-// results at the very ends.
-export function barFraction(score) {
-    if (Math.abs(score) > SCORE_DECISIVE) return score > 0 ? 1 : 0;
-    return 0.5 + 0.5 * Math.tanh(score / SCORE_SCALE);
-}
-
-// A score from `side`'s point of view in words ("you", "black", ...; `other` the opponent): who
-// stands better and how much, or a forced result.
-export function describeStanding(score, side, other) {
-    const who = score > 0 ? side : other;
-    const verb = (plain) => (who === "you" ? plain : plain + "s");
-    const mate = movesToMate(score);
-    if (mate === 1) return `${capital(who)} ${verb("win")} with ${who === "you" ? "your" : "its"} next move`;
-    if (mate !== null) return `${capital(who)} ${verb("win")} in ${mate} moves`;
-    const size = Math.abs(score);
-    if (size < SCORE_EVEN) return "Even position";
-    if (size < SCORE_BETTER) return `${capital(who)} ${verb("stand")} slightly better`;
-    if (size < SCORE_CLEARLY) return `${capital(who)} ${verb("stand")} better`;
-    return `${capital(who)} ${verb("stand")} much better`;
-}
-
-function capital(word) {
-    return word[0].toUpperCase() + word.slice(1);
 }
 
 // Who played a colour, for sentences about a game: "you" for the person's colour in a game
@@ -157,12 +109,76 @@ export function describeEnd(over, players) {
     return `${winner} wins with five.`;
 }
 
-// A score on a candidate's point, short enough for a cell: hundredths of the engine's units
-// with a sign ("+4.3"), or a forced result as W or L and the winner's moves ("W3", "L2").
-export function shortScore(score) {
-    const mate = movesToMate(score);
-    if (mate !== null) return (score > 0 ? "W" : "L") + mate;
-    const value = Math.abs(score / 100).toFixed(1);
-    if (value === "0.0") return value;
-    return (score > 0 ? "+" : "-") + value;
+// ---------------------------------------------------------------------------------------------
+// One report per position: what every card, the bar, the board's labels and the graph draw
+// from. Each source's findings go through makeReport(), the one place that turns them into
+//   {source, depth, score: page score or null, move: {x, y} or null, played (whether `move` is
+//    the engine's move that led to the position rather than its best move there), ending,
+//    threat, speed, lines: [{x, y, move, score, line, ending}] best first}
+
+// The sources, the most trusted first: live analysis, the review, a hint, the engine's search
+// for the move that led to the position.
+export const SOURCES = ["analysis", "review", "hint", "search"];
+
+export function makeReport(source, toMove, facts) {
+    const score = fromEngine(facts.score, toMove, facts.proven);
+    const lines = (facts.lines ?? []).map((c) => ({
+        x: c.x,
+        y: c.y,
+        move: c.move,
+        line: c.line ?? [],
+        score: fromEngine(c.score, toMove, c.proven),
+        ending: candidateEnding(c),
+    }));
+    return {
+        source,
+        depth: facts.depth ?? null,
+        score,
+        move: facts.move ? { x: facts.move.x, y: facts.move.y } : null,
+        played: Boolean(facts.played),
+        ending: facts.ending ?? "",
+        threat: facts.threat ?? null,
+        speed: facts.speed ?? null,
+        lines,
+    };
+}
+
+// How a line's result was found: a proof, an estimate (with the refutation the engine saw), or
+// nothing to say.
+function candidateEnding(c) {
+    if (c.proven) return "proven by the threat search";
+    if (c.estimate) return `decisive by the search, not proven${c.defence ? `; ${c.defence} defends` : ""}`;
+    return "";
+}
+
+// A depth of live analysis or a hint's analysis, from the engine's JSON report.
+export function analysisReport(source, toMove, json) {
+    const [best] = json.candidates;
+    return makeReport(source, toMove, {
+        depth: json.depth,
+        score: best?.score,
+        proven: best?.proven,
+        move: best,
+        ending: best
+            ? candidateEnding(best) ||
+              (json.candidates.length > 1
+                  ? `the best of ${json.candidates.length} lines`
+                  : "the only line searched")
+            : "",
+        lines: json.candidates,
+    });
+}
+
+// The engine's search for a move, from its MESSAGE lines: a report of the position its move led
+// to (the move played, its score still for the engine's side).
+export function moveSearchReport(own, move, messages) {
+    const facts = readReport(messages);
+    return makeReport("search", own, { ...facts, move, played: true });
+}
+
+// The freshest report of a position, by the sources' order: `reports` = {analysis, review, hint,
+// search}, any of them missing.
+export function chooseReport(reports) {
+    for (const source of SOURCES) if (reports[source]) return reports[source];
+    return null;
 }

@@ -45,8 +45,16 @@ export function plyOf(node) {
     return ply;
 }
 
-// The end of the line through `node`: its main continuation followed to the last move.
+// The end of the line through `node`, the line on the board: from each node the continuation
+// last shown after it (`next`, kept for the session), else its main continuation.
 export function lineEnd(node) {
+    let at = node;
+    while (at.children.length) at = at.next && at.children.includes(at.next) ? at.next : at.children[0];
+    return at;
+}
+
+// The end of the main continuation after `node`.
+export function mainLineEnd(node) {
     let at = node;
     while (at.children.length) at = at.children[0];
     return at;

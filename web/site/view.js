@@ -3,7 +3,8 @@
 import { BLACK, EMPTY, cellAt, pointName, columnName } from "./board.js";
 
 export const COLOUR_NAMES = { [BLACK]: "black", 2: "white" };
-// How a reviewed move's mark reads.
+// How a reviewed move's mark reads, and its symbol on the stone and in the move list.
+export const MARK_SYMBOLS = { inaccuracy: "?!", mistake: "?", losing: "??", "missed-win": "?#" };
 export const MARK_WORDS = {
     inaccuracy: "an inaccuracy",
     mistake: "a mistake",
@@ -80,13 +81,16 @@ export function sizeBoard() {
     const columns = Number(element.dataset.width);
     const rows = Number(element.dataset.height);
     if (!columns || !rows) return;
-    const area = document.querySelector(".board-area");
+    // On a phone the board's area only groups its parts (display: contents): the page's width counts.
+    let area = document.querySelector(".board-area");
+    if (getComputedStyle(area).display === "contents") area = area.parentElement;
     const width = area.clientWidth - 8;
     const top = element.getBoundingClientRect().top + window.scrollY;
     const bars = $("board-bar").offsetHeight + document.querySelector(".board-tools").offsetHeight;
     const height = window.innerHeight - top - bars - BELOW_BOARD;
-    // The labels and the padding take about 1.3 cells across and down.
-    const cell = Math.floor(Math.min(width / (columns + 1.3), height / (rows + 1.3), MAX_CELL));
+    // The labels and the padding take about 1.3 cells across and down (less on a phone: --extra).
+    const extra = Number(getComputedStyle(element).getPropertyValue("--extra")) || 1.3;
+    const cell = Math.floor(Math.min(width / (columns + extra), height / (rows + 1.3), MAX_CELL));
     element.style.setProperty("--cell", Math.max(cell, MIN_CELL) + "px");
 }
 
@@ -100,7 +104,8 @@ function setFlag(point, key, value) {
 //   suggestion {x, y, colour}, candidates [{x, y, label?}] best first (label: the score to
 //   show in place of the rank), preview {x, y, colour}, line [{x, y, colour}] (a line shown
 //   as numbered see-through stones),
-//   showNumbers, editing, over.
+//   marks (Map index -> a reviewed move's mark), better {x, y, colour} (the engine's better move
+//   for the marked move on the board, a ghost stone), showNumbers, editing, over.
 export function renderBoard(view) {
     const { board } = view;
     const rank = new Map((view.candidates ?? []).map((c, i) => [c.y * board.width + c.x, i + 1]));
@@ -128,6 +133,13 @@ export function renderBoard(view) {
         setFlag(point, "score", labels.get(index));
         if (rank.has(index))
             parts.push(`candidate ${rank.get(index)}${labels.get(index) ? `, ${labels.get(index)}` : ""}`);
+        const mark = view.marks?.get(index);
+        setFlag(point, "mark", mark ?? null);
+        setFlag(point, "markSymbol", mark ? MARK_SYMBOLS[mark] : null);
+        if (mark) parts.push(MARK_WORDS[mark]);
+        const better = view.better && view.better.x === x && view.better.y === y && colour === EMPTY;
+        setFlag(point, "better", better ? COLOUR_NAMES[view.better.colour] : null);
+        if (better) parts.push("the engine's better move");
         const shown = line.get(index);
         setFlag(point, "lineMove", shown?.n);
         setFlag(point, "lineStone", shown ? COLOUR_NAMES[shown.colour] : null);
@@ -145,8 +157,8 @@ export function renderBoard(view) {
     element.classList.toggle("over", view.over);
 }
 
-// Clicks and keys on the board: onPoint(x, y) for a click, Enter or Space; arrow keys move the
-// cursor (the record's own keys are elsewhere and do not clash).
+// Clicks and keys on the board: onPoint(x, y) for a click, Enter or Space; Shift and an arrow key
+// move the cursor (the arrows alone step through the game, wherever the focus is).
 export function listenToBoard(onPoint) {
     const element = $("board");
     element.addEventListener("click", (event) => {
@@ -159,7 +171,7 @@ export function listenToBoard(onPoint) {
     });
     element.addEventListener("keydown", (event) => {
         const step = ARROWS[event.key];
-        if (!step) return; // Enter and Space reach the focused button as a click
+        if (!step || !event.shiftKey) return; // Enter and Space reach the focused button as a click
         event.preventDefault();
         moveCursor(cursor.x + step[0], cursor.y + step[1], true);
     });
@@ -197,6 +209,10 @@ export function renderMoveTree(tree, current, onSelect) {
         if (mark) {
             const best = node.parent.review?.best ?? "";
             element.dataset.mark = mark;
+            const symbol = document.createElement("b");
+            symbol.className = "symbol";
+            symbol.textContent = MARK_SYMBOLS[mark];
+            element.append(symbol);
             element.title += ` (${MARK_WORDS[mark]}${best ? `; the engine's best: ${best}` : ""})`;
             if (best) {
                 const hint = document.createElement("small");
@@ -204,6 +220,16 @@ export function renderMoveTree(tree, current, onSelect) {
                 hint.textContent = `best ${best}`;
                 element.append(hint);
             }
+        }
+        if (node.review?.assigned) {
+            element.dataset.assigned = "";
+            element.title += " (assigned opening move, not judged)";
+        }
+        if (node.comment) {
+            const comment = document.createElement("small");
+            comment.className = "comment";
+            comment.textContent = node.comment;
+            element.append(comment);
         }
         if (node === current) element.setAttribute("aria-current", "step");
         element.addEventListener("click", () => onSelect(node));
@@ -246,17 +272,19 @@ export function renderMoveTree(tree, current, onSelect) {
         node = main;
     }
     list.replaceChildren(...items);
-    // Scrolls the list alone (scrollIntoView would move the whole page on a phone).
+    // Scrolls the list alone (scrollIntoView would move the whole page on a phone); the first row
+    // stays whole at the start.
     const shown = list.querySelector("[aria-current]");
-    if (shown) list.scrollTop = shown.offsetTop - list.clientHeight / 2;
+    list.scrollTop = shown ? Math.max(0, shown.offsetTop - list.clientHeight / 2) : 0;
 }
 
-// The evaluation bar: `fraction` of it for black (0 to 1). Without a score it stays in its
-// place, empty, so that the board does not move.
-export function renderEvalBar(fraction, words) {
+// The evaluation bar: `fraction` of it for black (0 to 1) and the score's number on it. Without a
+// score it stays in its place, empty, so that the board does not move.
+export function renderEvalBar(fraction, words, number) {
     const bar = $("eval-bar");
     bar.classList.toggle("empty", fraction === null);
     bar.style.setProperty("--black", `${((fraction ?? 0.5) * 100).toFixed(1)}%`);
+    $("eval-number").textContent = number;
     $("eval-words").textContent = words;
 }
 
@@ -290,6 +318,13 @@ export function renderEvalGraph(points, total, shownPly, onSelect) {
             class: "trace",
         });
     for (const point of points) {
+        // A see-through disc around each point takes a finger's tap.
+        make("circle", {
+            cx: xOf(point.ply),
+            cy: yOf(point.fraction),
+            r: 12,
+            class: "target",
+        }).addEventListener("click", () => onSelect(point.ply));
         const circle = make("circle", {
             cx: xOf(point.ply),
             cy: yOf(point.fraction),
@@ -312,8 +347,9 @@ export function renderEvalGraph(points, total, shownPly, onSelect) {
 
 // The analysis card: the depth, the words, the lines ([{move, score, line: ["h8", ...]}], best
 // first) with the previewed one marked; a click on a line calls onLine(index).
-export function renderAnalysis({ depth, words, lines, previewed }, onLine) {
+export function renderAnalysis({ depth, going, words, lines, previewed }, onLine) {
     $("analysis-depth").textContent = depth ? `depth ${depth}` : "";
+    $("analysis-depth").classList.toggle("going", Boolean(going));
     $("analysis-words").textContent = words;
     $("analysis-words").hidden = !words;
     const items = lines.map((line, i) => {

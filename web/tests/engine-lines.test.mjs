@@ -2,7 +2,7 @@
 // the position the page asks about: TAKEBACK and TURN when they reach it, else the whole board.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { requestLines, positionKey } from "../site/engine.js";
+import { requestLines, positionKey, Engine, EngineStopped, WATCHDOG_GRACE_MS } from "../site/engine.js";
 import { BLACK, WHITE } from "../site/board.js";
 
 const stone = (x, y, colour) => ({ x, y, colour });
@@ -74,4 +74,76 @@ test("a position's key tells positions apart by size, stones and their order", (
     );
     assert.equal(new Set(keys).size, keys.length);
     assert.equal(positionKey(at(A, B)), positionKey(at(A, B)));
+});
+
+// A stand-in for the Web Worker: what the page posts, and answers the test sends back.
+class FakeWorker {
+    static made = [];
+    constructor(url) {
+        this.url = url;
+        this.posted = [];
+        this.terminated = false;
+        FakeWorker.made.push(this);
+    }
+    postMessage(message) {
+        this.posted.push(message);
+    }
+    terminate() {
+        this.terminated = true;
+    }
+    reply(data) {
+        this.onmessage({ data });
+    }
+}
+
+function startedEngine(faults = []) {
+    globalThis.Worker = FakeWorker;
+    FakeWorker.made = [];
+    const engine = new Engine({
+        onLine: () => {},
+        onFault: (reason) => faults.push(reason),
+        onReady: () => {},
+        onState: () => {},
+    });
+    engine.start();
+    FakeWorker.made[0].reply({ ready: true, module: "simd", analysis: true });
+    return engine;
+}
+
+test("questions carry a key and each answer goes to its own question, in any order", async () => {
+    const engine = startedEngine();
+    const worker = FakeWorker.made[0];
+    const begun = engine.analysisBegin(at(A), WHITE, 5);
+    const step = engine.analysisStep(0);
+    const review = engine.reviewPosition(at(A, B), BLACK);
+    const ids = worker.posted.map((m) => m.id);
+    assert.equal(new Set(ids).size, 3);
+    assert.deepEqual(worker.posted[1], { id: ids[1], step: 0 });
+    worker.reply({ id: ids[2], answer: '{"score": 40}' });
+    worker.reply({ id: ids[0], answer: 3 });
+    worker.reply({ id: 999, answer: "about nothing asked" });
+    worker.reply({ id: ids[1], answer: '{"depth": 2, "candidates": []}' });
+    assert.deepEqual(await Promise.all([begun, step, review]), [
+        3,
+        { depth: 2, candidates: [] },
+        { score: 40 },
+    ]);
+    assert.equal(engine.asking, false);
+});
+
+test("the watchdog covers analysis and review calls: a silent worker is replaced, its callers told", async (t) => {
+    t.mock.timers.enable({ apis: ["setTimeout"] });
+    const faults = [];
+    const engine = startedEngine(faults);
+    // A depth allowed 3 s answers in time; the next one stays silent.
+    const first = engine.analysisStep(3000);
+    t.mock.timers.tick(3000 + WATCHDOG_GRACE_MS - 1);
+    FakeWorker.made[0].reply({ id: FakeWorker.made[0].posted[0].id, answer: "" });
+    assert.equal(await first, null);
+    const silent = engine.reviewPosition(at(A), WHITE, { timeMs: 2000 });
+    t.mock.timers.tick(2000 + WATCHDOG_GRACE_MS);
+    await assert.rejects(silent, EngineStopped);
+    assert.deepEqual(faults, ["the engine gave no answer in time"]);
+    assert.equal(FakeWorker.made[0].terminated, true);
+    assert.equal(FakeWorker.made.length, 2, "a new worker took its place");
 });

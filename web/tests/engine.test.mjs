@@ -76,7 +76,7 @@ async function startEngine({ create, wasmBinary }) {
             ),
         mark: (before, after) => text(module._ombrix_review_mark(before, after)),
     };
-    return { output, feed, candidates, analysis };
+    return { module, output, feed, candidates, analysis };
 }
 
 // The input's lines with their own line ends (CR LF kept; a last line may have none).
@@ -365,18 +365,60 @@ for (const build of MODULES) {
         const over = JSON.parse(analysis.review(15, 15, stonesOf("3,3,2 4,3,2 5,3,2 6,3,2 7,3,2 3,5,1")));
         assert.equal(over.best, null);
         assert.ok(over.score < -900000);
+        // The marks that scores alone give: the chance lost, a decisive score an estimate.
         const marks = [
             [0, 0, ""],
             [500, 480, ""],
             [0, -20000, "mistake"],
-            [999990, 300, "missed-win"],
-            [999990, -999990, "missed-win"],
+            [0, -250, "inaccuracy"],
             [999990, 999980, ""],
-            [0, -999990, "losing"],
             [-999990, -999995, ""],
         ];
         for (const [before, after, mark] of marks)
             assert.equal(analysis.mark(before, after), mark, `${before} ${after}`);
+        assert.equal(won.proven, true);
+        assert.equal(empty.proven, false);
+        assert.equal(empty.depth, 4);
+    });
+
+    // A game reviewed whole, as ombrix-analyse reviews it: Black's open three left open by White
+    // (a losing move) and not made an open four by Black (a missed win); then a collection.
+    test(`${build.kind} module: a game and a collection reviewed as the command-line tool does`, async () => {
+        const { module, analysis } = await startEngine(build);
+        const moves = ["hh", "aa", "ih", "ao", "jh", "oo", "dm", "kh"].map((p, i) => [
+            p.charCodeAt(0) - 97,
+            p.charCodeAt(1) - 97,
+            1 + (i % 2),
+        ]);
+        const at = module._malloc(moves.length * 12);
+        moves.flat().forEach((v, i) => (module.HEAP32[(at >> 2) + i] = v));
+        const total = module._ombrix_review_game_begin(15, 15, at, moves.length, 0, 4, 0);
+        module._free(at);
+        assert.equal(total, 9);
+        let answer;
+        const progress = [];
+        while ((answer = JSON.parse(module.UTF8ToString(module._ombrix_review_game_step()))).done)
+            progress.push(answer.done);
+        assert.deepEqual(progress, [1, 2, 3, 4, 5, 6, 7, 8, 9]);
+        assert.deepEqual(
+            answer.moves.map((m) => m.mark),
+            ["", "", "", "", "", "losing", "missed-win", ""],
+        );
+        assert.equal(answer.moves[6].before_proven, true);
+        assert.equal(module.UTF8ToString(module._ombrix_review_game_step()), "");
+
+        const sgf = "(;GM[4]SZ[15];B[hh];W[aa];B[ih];W[ao];B[jh];W[oo];B[dm];W[kh])\n(;SZ[15];B[hh];W[hh])\n";
+        const bytes = new TextEncoder().encode(sgf);
+        const where = module._malloc(bytes.length);
+        module.HEAPU8.set(bytes, where);
+        assert.equal(module._ombrix_sgf_review_begin(where, bytes.length, 4, 0), 2);
+        module._free(where);
+        while ((answer = JSON.parse(module.UTF8ToString(module._ombrix_sgf_review_step()))).done);
+        assert.deepEqual(answer.errors, ["game 2: move 2 on a taken point"]);
+        assert.equal(answer.games.length, 1);
+        assert.match(answer.sgf, /;W\[oo\]C\[Losing\. White o1: [^\]]*\]BM\[2\]OXB\[/);
+        assert.ok(answer.sgf.endsWith("(;SZ[15];B[hh];W[hh])\n"), answer.sgf);
+        analysis.review(15, 15, [], 2); // the module answers other calls afterwards
     });
 
     test(`${build.kind} module: a session with an analysis and a review between every two commands`, async () => {

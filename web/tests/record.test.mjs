@@ -7,6 +7,7 @@ import {
     parseRecordText,
     toSgf,
     toShareText,
+    toTreeShareText,
     parseShareText,
     toSavedGame,
     readSavedGame,
@@ -126,7 +127,6 @@ test("move strings in the page's notation, spaced or run together", () => {
 const BAD = [
     ["unclosed value", "(;GM[4]SZ[15];B[hh];W[ii", /value opened at line 1, column 22 is never closed/],
     ["unclosed game", "(;GM[4]SZ[15];B[hh]", /never closed: "\)" is missing/],
-    ["junk between games", "(;GM[4];B[hh]) junk", /Unexpected "j" at line 1, column 16/],
     ["property without value", "(;GM[4]SZ;B[hh])", /property SZ at line 1, column 8 has no value/],
     ["game of another kind", "(;GM[1]SZ[19];B[dd])", /GM\[1\].*GM\[4\]/],
     ["board too large", "(;GM[4]SZ[25];B[aa])", /25 x 25: sizes run from 5 to 20/],
@@ -187,6 +187,34 @@ test("a collection keeps its readable games and says why the others do not read"
             ["Ann", null],
         ],
     );
+    // A file cut short, or junk after a game: the games before it are kept, the rest named.
+    for (const [text, message] of [
+        ["(;GM[4];B[hh])(;GM[4];B[ii])(;GM[4];B[jj];W[", /value opened at line 1, column 44 is never closed/],
+        ["(;GM[4];B[hh]) junk", /Unexpected "j" at line 1, column 16/],
+    ]) {
+        const read = parseRecordText(text, 15, 15);
+        assert.ok(
+            read.slice(0, -1).every((g) => g.tree),
+            text,
+        );
+        assert.match(read.at(-1).error.message, message);
+    }
+});
+
+test("comments survive import and export: the match runner's opening moves, a player's notes", () => {
+    const text =
+        "(;GM[4]SZ[15]C[Round 3];B[hh]C[opening move];W[ii]C[opening move];B[jj]C[strong \\] reply])";
+    const tree = first(text);
+    const line = [tree.root, tree.root.children[0], tree.root.children[0].children[0]];
+    line.push(line[2].children[0]);
+    assert.deepEqual(
+        line.map((n) => n.comment),
+        ["Round 3", "opening move", "opening move", "strong ] reply"],
+    );
+    const again = first(toSgf(tree));
+    assert.equal(again.root.children[0].comment, "opening move");
+    assert.equal(again.root.children[0].children[0].children[0].comment, line[3].comment);
+    assert.equal(again.root.comment, "Round 3");
 });
 
 test("share links: the line and the move shown, the person or the players, bad links refused", () => {
@@ -311,4 +339,23 @@ test("a game reviewed by ombrix-analyse reads back with its marks, best moves an
         pathTo(lineEnd(first(toSgf(tree)).root)).map((n) => n.review.mark),
         line.map((n) => n.review.mark),
     );
+});
+
+test("a link carries the whole move tree when it fits, and opens at the move shown", () => {
+    const tree = first("(;GM[4]SZ[15]PB[Ann]PW[Bo];B[hh](;W[ii];B[jj])(;W[gg]C[a try];B[ff]))");
+    const shown = tree.root.children[0].children[1].children[0];
+    const opened = parseShareText(toTreeShareText(tree, shown, null));
+    assert.equal(toSgf(opened.tree), toSgf(tree));
+    assert.deepEqual([opened.node.x, opened.node.y, opened.ply, opened.person], [5, 5, 3, null]);
+    assert.equal(opened.node.parent.comment, "a try");
+    // A tree too large for a URL: no whole-tree link (the page then sends the line).
+    const big = first("(;GM[4]SZ[20])", 20, 20);
+    let at = big.root;
+    for (let i = 0; i < 40; i++) {
+        const child = addMove(at, i % 20, Math.floor(i / 20) * 3, i % 2 ? WHITE : BLACK);
+        child.comment = "a long note on this move, to fill the link";
+        at = child;
+    }
+    assert.equal(toTreeShareText(big, at, BLACK), null);
+    assert.throws(() => parseShareText("sgf=(;GM[4];B[hh])&path=0.3"), /not in its game/);
 });

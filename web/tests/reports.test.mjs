@@ -1,15 +1,7 @@
 // The engine's reports in words: scores, endings, threat moves, speed, and who stands better.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import {
-    readReport,
-    describeScore,
-    describeStanding,
-    describeEnd,
-    shortScore,
-    barFraction,
-    SCORE_SCALE,
-} from "../site/reports.js";
+import { readReport, describeEnd } from "../site/reports.js";
 
 // Each case: the MESSAGE lines of one move, and the facts read from them.
 const REPORTS = [
@@ -80,41 +72,6 @@ test("a move's messages read as depth, score, ending, threat and speed", () => {
         assert.deepEqual(readReport(messages), facts, messages.join(" | "));
 });
 
-test("scores from the engine's side, forced results in the winner's moves", () => {
-    const CASES = [
-        [426, "+426"],
-        [-35, "-35"],
-        [0, "0"],
-        [999999, "wins in 1"],
-        [999997, "wins in 2"],
-        [-999998, "loses in 1"],
-        [-999996, "loses in 2"],
-        [1000000, "wins in 1"],
-    ];
-    for (const [score, words] of CASES) assert.equal(describeScore(score), words, String(score));
-});
-
-test("who stands better, how much, from either side; the bar follows", () => {
-    const CASES = [
-        [0, "you", "the engine", "Even position"],
-        [-59, "you", "the engine", "Even position"],
-        [120, "you", "the engine", "You stand slightly better"],
-        [-120, "you", "the engine", "The engine stands slightly better"],
-        [800, "black", "white", "Black stands better"],
-        [-5000, "black", "white", "White stands much better"],
-        [999997, "you", "the engine", "You win in 2 moves"],
-        [-999998, "you", "the engine", "The engine wins with its next move"],
-        [-999996, "white", "black", "Black wins in 2 moves"],
-    ];
-    for (const [score, side, other, words] of CASES)
-        assert.equal(describeStanding(score, side, other), words, `${score} ${side}`);
-    assert.equal(barFraction(0), 0.5);
-    assert.ok(barFraction(SCORE_SCALE) > 0.85 && barFraction(SCORE_SCALE) < 0.9);
-    assert.ok(barFraction(-400) < 0.5 && barFraction(-400) > barFraction(-800));
-    assert.equal(barFraction(999997), 1);
-    assert.equal(barFraction(-999998), 0);
-});
-
 // Each case: the end, whose game it is (the person's colour or null, the players' names), the
 // sentence. A game the person did not play is never told as "you".
 const ENDS = [
@@ -131,19 +88,4 @@ const ENDS = [
 test("the end of a game in words, for the person's game and for a studied one", () => {
     for (const [over, [person, black, white], words] of ENDS)
         assert.equal(describeEnd(over, { person, names: { 1: black, 2: white } }), words);
-});
-
-test("a candidate's score in a cell: hundredths with a sign, or a forced result in the winner's moves", () => {
-    for (const [score, label] of [
-        [426, "+4.3"],
-        [-426, "-4.3"],
-        [4, "0.0"],
-        [-4, "0.0"],
-        [-5, "-0.1"],
-        [999999, "W1"],
-        [999995, "W3"],
-        [-999996, "L2"],
-        [900001, "W50000"],
-    ])
-        assert.equal(shortScore(score), label, String(score));
 });

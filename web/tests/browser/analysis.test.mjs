@@ -234,7 +234,7 @@ test(
         assert.match(await page.textContent("#move-list li[data-ply='9'] .best"), /^best l8$/);
         assert.match(
             await page.textContent("#review-summary"),
-            /^Black \(Ann\): [^.]*missed wins \d[^.]*\. White \(Bo\): [^.]*losing moves \d/,
+            /^Main line: Black \(Ann\): [^.]*missed wins \d[^.]*\. White \(Bo\): [^.]*losing moves \d/,
         );
         // Every position has its point on the graph; a click goes there.
         assert.equal(await page.locator("#eval-graph circle[data-ply]").count(), 11);

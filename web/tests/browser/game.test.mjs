@@ -163,24 +163,47 @@ test("a new game on a 9 x 12 board with the engine opening", { timeout: 60000 },
 });
 
 test(
-    "the keyboard moves a cursor over the board and plays with Enter or Space",
+    "keys: Shift and the arrows move the board's cursor, the arrows alone step through the moves and choose variations",
     { timeout: 60000 },
     async () => {
         await openPage();
         await point(7, 7).focus();
-        for (const key of ["ArrowLeft", "ArrowUp", "ArrowUp", "Enter"]) await page.keyboard.press(key);
+        for (const key of ["Shift+ArrowLeft", "Shift+ArrowUp", "Shift+ArrowUp", "Enter"])
+            await page.keyboard.press(key);
         await settle(2);
         let moves = await pageMoves();
         assert.deepEqual([moves[0].x, moves[0].y, moves[0].stone], [6, 5, "black"]);
         assert.equal(await point(6, 5).getAttribute("aria-label"), "g10, black");
         // From (6, 5) to the first free point of column 0, then Space.
         const [, y] = await freePoint([0, 5], [0, 6]);
-        for (let i = 0; i < 6; i++) await page.keyboard.press("ArrowLeft");
-        for (let i = 5; i < y; i++) await page.keyboard.press("ArrowDown");
+        for (let i = 0; i < 6; i++) await page.keyboard.press("Shift+ArrowLeft");
+        for (let i = 5; i < y; i++) await page.keyboard.press("Shift+ArrowDown");
         await page.keyboard.press(" ");
         await settle(4);
         moves = await pageMoves();
         assert.deepEqual([moves[2].x, moves[2].y, moves[2].stone], [0, y, "black"]);
+
+        // A click on the board keeps its focus there; Left and Right still step through the moves.
+        await page.keyboard.press("ArrowLeft");
+        await page.keyboard.press("ArrowLeft");
+        assert.equal(await page.textContent("#move-number"), "Move 2 of 4");
+        assert.match(await page.textContent("#status"), /^Move 2 of 4, Black to move/);
+        assert.ok(await page.evaluate(() => document.activeElement.closest("#board") !== null));
+        // A variation from move 2, then back: Right follows it, Down chooses the main line.
+        await page.evaluate(() => (document.getElementById("tap-twice").checked = false));
+        const [vx, vy] = await freePoint([12, 12], [12, 11]);
+        await point(vx, vy).click();
+        await settle(4);
+        for (let i = 0; i < 2; i++) await page.keyboard.press("ArrowLeft");
+        assert.equal(await page.textContent("#move-number"), "Move 2 of 4");
+        await page.keyboard.press("ArrowRight");
+        assert.equal(await point(vx, vy).getAttribute("data-stone"), "black", "Right follows the variation");
+        await page.keyboard.press("ArrowLeft");
+        await page.keyboard.press("ArrowDown");
+        assert.match(await page.textContent("#status"), /^Right plays \S+: the main line of 1/);
+        await page.keyboard.press("ArrowRight");
+        assert.equal(await point(vx, vy).getAttribute("data-stone"), null);
+        assert.equal(await point(0, y).getAttribute("data-stone"), "black");
     },
 );
 

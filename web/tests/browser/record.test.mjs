@@ -80,7 +80,10 @@ test(
         await openExchange();
         await page.click("#export");
         const sgf = await page.inputValue("#record-text");
-        assert.match(sgf, /^\(;FF\[4\]GM\[4\]CA\[UTF-8\]AP\[Ombrix\]SZ\[15\]PB\[You\]PW\[Ombrix\]\n/);
+        assert.match(
+            sgf,
+            /^\(;FF\[4\]GM\[4\]CA\[UTF-8\]AP\[Ombrix\]SZ\[15\]PB\[You\]PW\[Ombrix \(Full strength\)\]\n/,
+        );
         const sgfMoves = [...sgf.matchAll(/;([BW])\[([a-o])([a-o])\]/g)].map((m) => [
             m[1],
             m[2].charCodeAt(0) - 97,
@@ -96,7 +99,12 @@ test(
         // The game survives a reload, shown where it was.
         await page.click("#move-list li[data-ply='4']");
         const link = await page.inputValue("#share-link");
-        assert.match(link, /#size=15&moves=[a-o0-9]+&at=4&you=black$/);
+        // A small game: the link carries its whole tree and the path to the move shown.
+        assert.match(link, /#sgf=%28%3BFF%5B4%5D[^&]+&path=0\.0\.0\.0&you=black$/);
+        assert.equal(
+            await page.textContent("#share-scope"),
+            "The link carries the whole game, its variations and reviews.",
+        );
         await page.reload();
         await page.waitForSelector("#move-list li[data-ply='6']");
         assert.equal(await stoneCount(), 4);

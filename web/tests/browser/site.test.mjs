@@ -155,7 +155,7 @@ test(
             ls.map((l) => parseFloat(getComputedStyle(l).fontSize)),
         );
         assert.ok(
-            Math.min(...labels.filter((size) => size > 0)) >= 10,
+            Math.min(...labels.filter((size) => size > 0)) >= 11,
             `labels of ${Math.min(...labels)} px`,
         );
 
@@ -175,7 +175,7 @@ test(
         await click(9, 9);
         assert.equal(await point(9, 9).getAttribute("data-stone"), "black");
 
-        // Left and Right step through the moves when the board has no focus.
+        // Left and Right step through the moves.
         await page.locator("h1").click();
         await page.keyboard.press("ArrowLeft");
         assert.equal(await stoneCount(), 1);
@@ -185,10 +185,7 @@ test(
         await point(x, y).click();
         await point(x, y).click();
         assert.match(await page.textContent("#notice"), /the engine is to move/);
-        // On the board the arrows move its cursor; off it they step again.
-        await page.keyboard.press("ArrowRight");
-        assert.equal(await stoneCount(), 1);
-        await page.locator("h1").click();
+        // On the board too the arrows step through the moves.
         await page.keyboard.press("ArrowRight");
         assert.equal(await stoneCount(), 2);
         assert.equal(await top(), boardTop, "the board stays where it was");
