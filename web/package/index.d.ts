@@ -43,15 +43,18 @@ export interface Candidate {
     x: number;
     y: number;
     move: string;
+    /** The proven result's score when `proven`, else the search's. */
     score: number;
+    /** "win in N" or "loss in N" for a proven result, else "". */
     ending: string;
     /** The candidate and the engine's own choices after it, as point names. */
     line: string[];
-    /** True when the score is a forced result the search proved. */
-    proven?: boolean;
-    /** "win" or "loss" when the score is an estimate that leans to a result, else "". */
-    estimate?: "win" | "loss" | "";
-    defence?: unknown;
+    /** True when the score is a forced result proven by the analysis's threat search. */
+    proven: boolean;
+    /** "win" or "loss" for a forced result the search claims but the prover did not prove, else "". */
+    estimate: "win" | "loss" | "";
+    /** Where the prover found a defence against a win the search claims (a point name). */
+    defence?: string;
 }
 
 /** One completed depth of an analysis: the candidates, best first. */
@@ -102,22 +105,36 @@ export interface ReviewOptions {
     onProgress?: (progress: ReviewProgress) => void;
 }
 
+/** A move of a reviewed game, as `ombrix-analyse review --json` writes it. */
 export interface ReviewedMove {
     colour: "B" | "W";
     x: number;
     y: number;
     move: string;
+    /** The mover's score before the move and after it, each proven or the search's. */
     before: number;
+    before_proven: boolean;
     after: number;
+    after_proven: boolean;
+    depth: number;
     mark: "" | "inaccuracy" | "mistake" | "losing" | "missed-win";
+    /** The engine's best move there (its line for a marked move); null where there was no move. */
     best: { x: number; y: number; move: string; line: string[] } | null;
 }
 
+/** A reviewed game, as `ombrix-analyse review --json` writes it (its `file` ""). */
 export interface ReviewedGame {
+    file: string;
+    /** The game's number in the SGF text, from 1. */
     game: number;
+    depth: number;
+    /** The opening moves kept and not judged. */
+    assigned: number;
     moves: ReviewedMove[];
-    summary: Record<"B" | "W", Record<"inaccuracy" | "mistake" | "losing" | "missed-win", number>>;
-    [key: string]: unknown;
+    summary: Record<
+        "B" | "W",
+        Record<"inaccuracy" | "mistake" | "losing" | "missed-win", number> & { "lost-in-opening": boolean }
+    >;
 }
 
 export interface Review {

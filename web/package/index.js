@@ -185,8 +185,9 @@ export class Engine {
     /**
      * Reviews every game of an SGF text (one game or a collection): each position scored for its
      * side to move at `depth` (default 8) or `timeMs` a position, each move marked. Resolves to
-     * `{ sgf, games, errors }`: the annotated SGF text, one object per game, and a sentence for
-     * each game that could not be read or played.
+     * `{ sgf, games, errors }`: the annotated SGF text, one object per game reviewed, and a
+     * sentence for each game that could not be read or played (written back as it was). Rejects
+     * when no game could be reviewed, with those sentences.
      */
     review(sgfText, options = {}) {
         try {
@@ -200,6 +201,11 @@ export class Engine {
                 for (;;) {
                     const step = await this.backend.call("reviewStep");
                     if (!step) throw new Error("ombrix: the review stopped without a result");
+                    // Not one game reviewed: the faults are the answer.
+                    if ("sgf" in step && step.games.length === 0)
+                        throw new Error(
+                            `ombrix: no game of the SGF text could be reviewed: ${step.errors.join("; ")}`,
+                        );
                     if ("sgf" in step) return step;
                     onProgress?.(step);
                     if (this.backend instanceof InProcess) await yieldToEvents();

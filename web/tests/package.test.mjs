@@ -1,7 +1,7 @@
 // The package `ombrix` through its public API only (build/wasm/package/index.js, as the wasm build
 // assembles it): the conformance benchmark and the recorded sessions, both builds, in-process and
-// in workers; analysis with its depths and cancellation; several engines at once; and positions
-// that are not positions.
+// in workers; analysis with its depths and cancellation; the review of SGF games against
+// ombrix-analyse; several engines at once; and positions and SGF texts that are not ones.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -13,6 +13,7 @@ import { ROOT } from "./site.mjs";
 const PACKAGE = path.join(ROOT, "build/wasm/package");
 const DATA = path.join(ROOT, "tests/data/conformance");
 const NATIVE_BENCH = path.join(ROOT, "build/release/ombrix-bench");
+const NATIVE_ANALYSE = path.join(ROOT, "build/release/ombrix-analyse");
 const { createEngine, parsePosition, version } = await import(path.join(PACKAGE, "index.js"));
 
 const POSITIONS = readFileSync(path.join(DATA, "bench-positions.txt"), "utf8")
@@ -242,6 +243,92 @@ test("bestMove within timeMs decides as a move request with that time", async ()
     const result = await engine.bestMove(OPENING, { timeMs: 200 });
     assert.ok(Date.now() - start < 1500, `${Date.now() - start} ms`);
     assert.match(result.report, /^AB: D:\d+ E:-?\d+ F:(T2|T1B|T1Ab|W)$/);
+});
+
+// ---------------------------------------------------------------------------------------------
+// Review.
+
+// Game 1: Black's open three h8 i8 j8 left open by White (a losing move) and not made an open four
+// by Black (a missed win). Game 2: a move on a taken point. Game 3: a short game on a 15 x 12 board
+// with set-up stones.
+const COLLECTION =
+    "(;GM[4]FF[4]SZ[15]PB[black]PW[white]RE[W+]C[a hand game]" +
+    ";B[hh];W[aa];B[ih];W[ao];B[jh];W[oo]C[not the block];B[dm];W[kh])\n" +
+    "(;GM[4]FF[4]SZ[15];B[hh];W[hh])\n" +
+    "(;GM[4]FF[4]SZ[15:12]AB[ff]AW[gg];B[hh];W[ii])\n";
+
+test("review: the SGF text and the games as ombrix-analyse writes them, with progress", async () => {
+    const folder = mkdtempSync(path.join(tmpdir(), "ombrix-review-"));
+    const games = path.join(folder, "games.sgf");
+    writeFileSync(games, COLLECTION);
+    const tool = (...options) => {
+        try {
+            return execFileSync(NATIVE_ANALYSE, ["review", "--depth", "4", ...options, games], {
+                encoding: "utf8",
+            });
+        } catch (failed) {
+            // A game that cannot be reviewed makes the tool's status 1; its output stands.
+            assert.equal(failed.status, 1);
+            return failed.stdout;
+        }
+    };
+    tool("-o", path.join(folder, "reviewed.sgf"));
+    const expectedSgf = readFileSync(path.join(folder, "reviewed.sgf"), "utf8");
+    const expectedGames = tool("--json")
+        .trimEnd()
+        .split("\n")
+        .filter((line) => line.startsWith("{"))
+        .map((line) => ({ ...JSON.parse(line), file: "" }));
+    for (const worker of [false, true]) {
+        const engine = await createEngine({ worker });
+        const progress = [];
+        const review = await engine.review(COLLECTION, { depth: 4, onProgress: (p) => progress.push(p) });
+        assert.equal(review.sgf, expectedSgf);
+        assert.deepEqual(review.games, expectedGames);
+        assert.deepEqual(review.errors, ["game 2: move 2 on a taken point"]);
+        // One report a position of the two games reviewed (9 and 3 positions), in order.
+        assert.deepEqual(
+            progress,
+            progress.map((_, i) => ({ done: i + 1, total: 12 })),
+        );
+        assert.equal(progress.length, 12);
+        assert.deepEqual(
+            review.games.map((g) => g.moves.map((m) => m.mark).filter(Boolean)),
+            [["losing", "missed-win"], []],
+        );
+        await engine.close();
+    }
+});
+
+test("review: an AbortSignal stops it between positions; bad SGF texts are Errors", async () => {
+    const engine = await createEngine();
+    const controller = new AbortController();
+    let reports = 0;
+    const review = engine.review(COLLECTION, {
+        depth: 4,
+        signal: controller.signal,
+        onProgress: () => ++reports === 3 && controller.abort(),
+    });
+    await assert.rejects(review, { name: "AbortError" });
+    assert.equal(reports, 3);
+    const cases = [
+        ["", /the SGF text holds no game/],
+        ["   \n", /the SGF text holds no game/],
+        ["hello", /no game of the SGF text could be reviewed: game 1: unexpected 'h' at byte 1/],
+        ["(;GM[1];B[aa])", /game 1: GM\[1\] is not gomoku/],
+        ["(;GM[4]SZ[30];B[aa])", /game 1: board size 30x30/],
+        ["(;GM[4]SZ[15];B[hh]", /game 1: unclosed game tree/],
+        ["(;GM[4]SZ[15];B[hh];W[hh])(;GM[4]SZ[9];B[zz])", /game 1: move 2 on a taken point; game 2: /],
+        ["\u0000\u0001\u00ff", /game 1: unexpected/],
+        [42, /review takes the SGF text as a string/],
+    ];
+    for (const [text, message] of cases)
+        await assert.rejects(engine.review(text, { depth: 2 }), message, JSON.stringify(text));
+    await assert.rejects(engine.review(COLLECTION, { depth: 2, timeMs: 5 }), /not both/);
+    // The engine reviews on after every refusal.
+    const one = await engine.review("(;GM[4]SZ[9];B[ee];W[ff])", { depth: 2 });
+    assert.equal(one.games.length, 1);
+    assert.deepEqual(one.errors, []);
 });
 
 // ---------------------------------------------------------------------------------------------
