@@ -34,15 +34,7 @@ for (const name of readdirSync(path.join(PACKAGE, "wasm")).filter((n) => n.endsW
 }
 
 // createEngine() to the first answer (a depth-6 move on an opening), fresh engines.
-const opening = {
-    width: 15,
-    height: 15,
-    moves: [
-        [7, 7],
-        [8, 8],
-        [8, 6],
-    ],
-};
+const opening = "15 15 7,7,2 8,8,1 8,6,2"; // Black h8, White i7, Black i9: White to move
 for (const worker of [false, true]) {
     const times = [];
     for (let i = 0; i < rounds; i++) {
