@@ -99,6 +99,11 @@ function nativeRun() {
 // The runs alternate, round after round, so that a busy machine slows each alike.
 const inProcess = await createEngine();
 const inWorker = await createEngine({ worker: true });
+// A first round for each, not counted: the instances' first use of their memory and the
+// WebAssembly compiler's optimising tier.
+rawRun();
+await apiRun(inProcess);
+await apiRun(inWorker);
 const runs = { native: [], raw: [], "API in-process": [], "API worker": [] };
 for (let i = 0; i < rounds; i++) {
     runs.native.push(nativeRun());
