@@ -325,9 +325,12 @@ test("review: an AbortSignal stops it between positions; bad SGF texts are Error
     for (const [text, message] of cases)
         await assert.rejects(engine.review(text, { depth: 2 }), message, JSON.stringify(text));
     await assert.rejects(engine.review(COLLECTION, { depth: 2, timeMs: 5 }), /not both/);
-    // The engine reviews on after every refusal.
-    const one = await engine.review("(;GM[4]SZ[9];B[ee];W[ff])", { depth: 2 });
-    assert.equal(one.games.length, 1);
+    // The engine reviews on after every refusal, also with a time a position.
+    const one = await engine.review("(;GM[4]SZ[9];B[ee];W[ff])", { timeMs: 20 });
+    assert.deepEqual(
+        one.games.map((g) => g.moves.map((m) => m.move)),
+        [["e5", "f4"]],
+    );
     assert.deepEqual(one.errors, []);
 });
 
