@@ -6,7 +6,7 @@
 //
 //   node web/tests/package-speed.mjs [DEPTH [ROUNDS]]      (default 8, 5)
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { gzipSync } from "node:zlib";
@@ -133,3 +133,4 @@ for (const [name, list] of Object.entries(runs)) {
             : `, ${(((ms - rawMs) / rawMs) * 100).toFixed(1)} % over raw`;
     console.log(`  ${name}: median ${ms.toFixed(0)} ms, nodes ${[...nodes].join("/")}${against}`);
 }
+rmSync(folder, { recursive: true, force: true });

@@ -5,7 +5,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { ROOT } from "./site.mjs";
@@ -56,8 +56,9 @@ for (const simd of [true, false]) {
 
 // Each position on its own, with the memo: what the native benchmark prints for a file of that one
 // position, in-process and in a worker.
-test("bestMove from a fresh engine's caches gives the native benchmark's line for that position alone", async () => {
+test("bestMove from a fresh engine's caches gives the native benchmark's line for that position alone", async (t) => {
     const folder = mkdtempSync(path.join(tmpdir(), "ombrix-bench-"));
+    t.after(() => rmSync(folder, { recursive: true, force: true }));
     const native = POSITIONS.map((position, i) => {
         const file = path.join(folder, `${i}.txt`);
         writeFileSync(file, position + "\n");
@@ -257,8 +258,9 @@ const COLLECTION =
     "(;GM[4]FF[4]SZ[15];B[hh];W[hh])\n" +
     "(;GM[4]FF[4]SZ[15:12]AB[ff]AW[gg];B[hh];W[ii])\n";
 
-test("review: the SGF text and the games as ombrix-analyse writes them, with progress", async () => {
+test("review: the SGF text and the games as ombrix-analyse writes them, with progress", async (t) => {
     const folder = mkdtempSync(path.join(tmpdir(), "ombrix-review-"));
+    t.after(() => rmSync(folder, { recursive: true, force: true }));
     const games = path.join(folder, "games.sgf");
     writeFileSync(games, COLLECTION);
     const tool = (...options) => {
