@@ -262,8 +262,8 @@ GameResult review_one(GameInput& input, const Options& options,
         return result;
     }
     const GameReview review = review_game(game, options.budget, progress);
-    close_sgf_game(input.record, move_nodes, game, review, options.budget, input.file,
-                   input.number, result.sgf, result.json);
+    close_sgf_game(input.record, move_nodes, game, review, options.budget, input.file, input.number,
+                   result.sgf, result.json);
     return result;
 }
 

@@ -57,7 +57,8 @@ struct Analysis {
 // Sets up the analysis of `position`, reporting up to `lines` candidates (1 to MAX_CANDIDATES;
 // others give DEFAULT_LINES); every candidate is searched whatever `lines` is, so that the best
 // move does not depend on it. Returns the number of candidates each report will hold, 0 when
-// there is nothing to analyse (a bad or full position, or one already won). The brain's state is left as it was.
+// there is nothing to analyse (a bad or full position, or one already won). The brain's state is
+// left as it was.
 int32_t analysis_begin(Analysis& analysis, const Position& position, int32_t lines);
 
 // Searches the next depth, within `time_ms` when it is above 0, and fills `report`. Returns

@@ -295,6 +295,10 @@ GameReview review_finish(GameReviewRun& run) {
         bool lost = false;
         for (size_t k = first; k < run.positions.size(); ++k) {
             const bool now = lost_at(run, k, colour, false);
+            if (now && !lost && review.lost_from[colour] < 0) {
+                review.lost_from[colour] = static_cast<int32_t>(k);
+                review.loss_unmarked[colour] = true;
+            }
             if (now && !lost) {
                 // The last move of `colour` before position k.
                 int64_t j = static_cast<int64_t>(k) - 1;
@@ -302,6 +306,7 @@ GameReview review_finish(GameReviewRun& run) {
                 for (int32_t steps = 0; steps < 8; ++steps) {
                     if (j < static_cast<int64_t>(first)) {
                         review.lost_in_opening[colour] = true;
+                        review.loss_unmarked[colour] = false;
                         break;
                     }
                     const size_t m = static_cast<size_t>(j);
@@ -312,6 +317,7 @@ GameReview review_finish(GameReviewRun& run) {
                     if (!best_is_played(run.positions[m], g.moves[m])) {
                         MoveReview& r = review.moves[m];
                         r.mark = Mark::LOSING;
+                        review.loss_unmarked[colour] = false;
                         // The loss after it, proven by the position after it or the one after
                         // the reply.
                         if (!r.after_proven && m + 2 < run.positions.size() &&

@@ -173,7 +173,8 @@ std::string game_json(const std::string& file, int32_t number, const Game& game,
             summary += json_string(mark_name(static_cast<Mark>(m))) + ": " +
                        std::to_string(by_colour[colour][m]) + ", ";
         summary += "\"lost-in-opening\": ";
-        summary += review.lost_in_opening[colour] ? "true}" : "false}";
+        summary += review.lost_in_opening[colour] ? "true" : "false";
+        summary += ", \"lost-from\": " + std::to_string(review.lost_from[colour]) + "}";
     }
     summary += "}";
     return "{\"file\": " + json_string(file) + ", \"game\": " + std::to_string(number) +
@@ -209,6 +210,9 @@ void annotate_game(SgfTree& tree, const std::vector<SgfNode*>& move_nodes, const
                 std::to_string(n[int(Mark::MISTAKE)]) + " mistakes, " +
                 std::to_string(n[int(Mark::INACCURACY)]) + " inaccuracies";
         if (review.lost_in_opening[colour]) text += "; its loss began in the assigned opening";
+        if (review.loss_unmarked[colour])
+            text += "; its loss is proven after move " + std::to_string(review.lost_from[colour]) +
+                    ", reached by moves the engine itself chooses at this depth, so none is marked";
         text += colour == 1 ? ". " : ".";
     }
     if (game.assigned > 0)

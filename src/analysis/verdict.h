@@ -22,7 +22,7 @@ ProverBudget proof_budget(int64_t nodes);
 
 // The default nodes of one question, and of the walk back over a game's turning point.
 constexpr int64_t PROOF_NODES = 20000;
-constexpr int64_t DEEP_PROOF_NODES = 200000;
+constexpr int64_t DEEP_PROOF_NODES = 100000;
 
 // Whether the side to move (CELL_OWN) of a playable position has a proven forced win, or a
 // proven forced loss (the opponent threatens and no defence holds).
