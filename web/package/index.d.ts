@@ -105,8 +105,17 @@ export interface ReviewOptions {
     onProgress?: (progress: ReviewProgress) => void;
 }
 
-/** A move of a reviewed game, as `ombrix-analyse review --json` writes it. */
-export interface ReviewedMove {
+/** An opening move of a reviewed game that was assigned (kept and not judged). */
+export interface AssignedMove {
+    colour: "B" | "W";
+    x: number;
+    y: number;
+    move: string;
+    assigned: true;
+}
+
+/** A judged move of a reviewed game, as `ombrix-analyse review --json` writes it. */
+export interface JudgedMove {
     colour: "B" | "W";
     x: number;
     y: number;
@@ -122,6 +131,8 @@ export interface ReviewedMove {
     best: { x: number; y: number; move: string; line: string[] } | null;
 }
 
+export type ReviewedMove = AssignedMove | JudgedMove;
+
 /** A reviewed game, as `ombrix-analyse review --json` writes it (its `file` ""). */
 export interface ReviewedGame {
     file: string;
@@ -133,7 +144,11 @@ export interface ReviewedGame {
     moves: ReviewedMove[];
     summary: Record<
         "B" | "W",
-        Record<"inaccuracy" | "mistake" | "losing" | "missed-win", number> & { "lost-in-opening": boolean }
+        Record<"inaccuracy" | "mistake" | "losing" | "missed-win", number> & {
+            "lost-in-opening": boolean;
+            /** The position (moves played) from which the side is first proven lost; -1 for none. */
+            "lost-from": number;
+        }
     >;
 }
 
