@@ -132,7 +132,7 @@ TEST(Prover, AFullBoardIsNoWin) {
 TEST(Prover, ProofsHoldAgainstEveryDefenceOnSmallBoards) {
 #ifdef OMBRIX_CROSS_CHECKS
     // Sanitizers make the replays several times slower: a smaller sample there.
-    const int32_t wanted = 6, least = 1;
+    const int32_t wanted = 10, least = 1;
 #else
     const int32_t wanted = 16, least = 3;
 #endif
