@@ -144,6 +144,7 @@ bool judge_move(int32_t px, int32_t py, int32_t last_depth, Judgement& out) {
     CandidateList moves;
     int32_t decided_score = 0;
     const ThreatRule rule = root_moves(CELL_OWN, moves, decided_score);
+    if (moves.count > 0 && px < 0) px = moves.x[0], py = moves.y[0];
     if (moves.count == 0 || !is_free_cell(px, py)) return false;
     const bool decided = rule_decides(rule);
     bool any = false;

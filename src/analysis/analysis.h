@@ -107,8 +107,9 @@ struct Judgement {
 };
 
 // Judges CELL_OWN's move (px, py) on the live board, deepening two plies at a time to
-// `last_depth` within the clock started by start_analysis_clock. False when no depth completed
-// (or there is no move to compare).
+// `last_depth` within the clock started by start_analysis_clock; with px < 0, the engine's first
+// candidate stands for the move (a position scored without a move played). False when no depth
+// completed (or there is no move to compare).
 bool judge_move(int32_t px, int32_t py, int32_t last_depth, Judgement& out);
 
 // Sets the time budget of the searches that follow (0 or less: none) and starts their clock.

@@ -111,16 +111,11 @@ bool review_position(const Position& position, ReviewBudget budget, PositionScor
     set_up_position(position);
     const Verdict proof = prove_position(position);
     start_analysis_clock(budget.depth > 0 ? 0 : budget.time_ms);
-    const int32_t last = last_depth_of(budget);
-    for (int32_t depth = std::min(2, last);; depth = std::min(depth + 2, last)) {
-        MoveChoice choice{};
-        if (!best_move(CELL_OWN, depth, choice)) break;
-        out.score = choice.score, out.depth = depth, out.has_best = true;
-        out.best = Candidate{};
-        out.best.x = choice.x, out.best.y = choice.y, out.best.score = choice.score;
-        if (depth >= last || is_decisive(choice.score)) break;
+    Judgement j;
+    if (judge_move(-1, -1, last_depth_of(budget), j)) {
+        out.score = j.best_score, out.depth = j.depth, out.has_best = true;
+        out.best = line_of(j.best_x, j.best_y, out.score, out.depth);
     }
-    if (out.has_best) out.best = line_of(out.best.x, out.best.y, out.score, out.depth);
     if (proof.kind != Verdict::NONE) {
         out.score = proven_score(proof), out.proven = true;
         if (proof.kind == Verdict::WIN) {

@@ -142,13 +142,16 @@ TEST(Analysis, TheBrainsMoveScoresAsTheFixedDepthBenchmark) {
 TEST(Analysis, TheBestMoveDoesNotDependOnTheLines) {
     const std::vector<std::string> positions = data_lines("bench-positions.txt");
 #ifdef OMBRIX_CROSS_CHECKS
-    const size_t checked = 3;
+    // The cross-checked engine is about a thousand times slower: depth 4, two positions.
+    const size_t checked = 2;
+    const int32_t depth = 4;
 #else
     const size_t checked = positions.size();
+    const int32_t depth = 6;
 #endif
     for (size_t i = 0; i < checked; ++i) {
         const Position p = position_of(positions[i]);
-        const AnalysisReport one = analyse(p, 6, 1), ten = analyse(p, 6, 10);
+        const AnalysisReport one = analyse(p, depth, 1), ten = analyse(p, depth, 10);
         ASSERT_EQ(one.count, 1) << "position " << i + 1;
         ASSERT_GE(ten.count, 1);
         EXPECT_EQ(one.candidates[0].x, ten.candidates[0].x) << "position " << i + 1;

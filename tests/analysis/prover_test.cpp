@@ -130,9 +130,15 @@ TEST(Prover, AFullBoardIsNoWin) {
 // defence, from the position found and, one attacker move later, with the defender to move.
 // The sample holds wins that need threes.
 TEST(Prover, ProofsHoldAgainstEveryDefenceOnSmallBoards) {
+#ifdef OMBRIX_CROSS_CHECKS
+    // Sanitizers make the replays several times slower: a smaller sample there.
+    const int32_t wanted = 6, least = 1;
+#else
+    const int32_t wanted = 16, least = 3;
+#endif
     std::mt19937 random(20261215);
     int32_t verified = 0, with_threes = 0, defender_first = 0;
-    for (int32_t trial = 0; trial < 4000 && verified < 16; ++trial) {
+    for (int32_t trial = 0; trial < 4000 && verified < wanted; ++trial) {
         ProverBoard b;
         b.width = b.height = 8;
         const int32_t stones = 6 + static_cast<int32_t>(random() % 10);
@@ -166,9 +172,9 @@ TEST(Prover, ProofsHoldAgainstEveryDefenceOnSmallBoards) {
             ++defender_first;
         }
     }
-    EXPECT_EQ(verified, 16);
-    EXPECT_GE(with_threes, 3);
-    EXPECT_GE(defender_first, 3);
+    EXPECT_EQ(verified, wanted);
+    EXPECT_GE(with_threes, least);
+    EXPECT_GE(defender_first, least);
 }
 
 } // namespace

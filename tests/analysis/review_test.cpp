@@ -70,10 +70,17 @@ Game game_of(const char* text) {
 TEST(Review, HandGameLosingMoveAndMissedWinMarkedWithTheBestMove) {
     const Game game = game_of(HAND_GAME);
     ASSERT_EQ(game.moves.size(), 8u);
-    const GameReview review = review_game(game, ReviewBudget{8, 0}, nullptr);
+#ifdef OMBRIX_CROSS_CHECKS
+    // The cross-checked engine is about a thousand times slower; the marks stand on proofs,
+    // found at any depth.
+    const int32_t depth = 4;
+#else
+    const int32_t depth = 8;
+#endif
+    const GameReview review = review_game(game, ReviewBudget{depth, 0}, nullptr);
     const std::vector<MoveReview>& reviews = review.moves;
     ASSERT_EQ(reviews.size(), 8u);
-    EXPECT_EQ(review.depth, 8);
+    EXPECT_EQ(review.depth, depth);
     // Moves 6 and 7 as told; no other move turned a result by force.
     for (size_t i = 0; i < reviews.size(); ++i) {
         const bool forced = reviews[i].mark == Mark::LOSING || reviews[i].mark == Mark::MISSED_WIN;
