@@ -390,6 +390,23 @@ test("review: the SGF text and the games as ombrix-analyse writes them, with pro
     }
 });
 
+// Black's five a15 to e15 along the top row, White answering on the row below.
+const FIVE = {
+    width: 15,
+    height: 15,
+    moves: [
+        [0, 0],
+        [0, 1],
+        [1, 0],
+        [1, 1],
+        [2, 0],
+        [2, 1],
+        [3, 0],
+        [3, 1],
+        [4, 0],
+    ],
+};
+
 // Game 1 of COLLECTION as its moves.
 const GAME_ONE = {
     width: 15,
@@ -440,25 +457,7 @@ test("reviewGame: one game given as its moves, as review gives it; assigned move
         [{ ...GAME_ONE, moves: [[7, 7, "X"]] }, /move 1 .* not "B" or "W"/],
         [{ ...GAME_ONE, assigned: 9 }, /assigned must be an integer from 0/],
         [{ width: 30, height: 15, moves: [[1, 1]] }, /not 30 x 15/],
-        [
-            {
-                width: 9,
-                height: 9,
-                moves: [
-                    [0, 0],
-                    [0, 1],
-                    [1, 0],
-                    [1, 1],
-                    [2, 0],
-                    [2, 1],
-                    [3, 0],
-                    [3, 1],
-                    [4, 0],
-                    [4, 1],
-                ],
-            },
-            /a move comes after five in a row/,
-        ],
+        [{ ...FIVE, moves: [...FIVE.moves, [4, 1]] }, /a move comes after five in a row/],
         [null, /reviewGame takes \{ width, height, moves/],
     ];
     for (const [game, message] of bad)
@@ -538,21 +537,6 @@ test("several engines in workers at once, each answering its own requests", asyn
 
 test("bad positions and options are Errors that name the fault, and the engine goes on", async () => {
     const engine = await createEngine();
-    const five = {
-        width: 15,
-        height: 15,
-        moves: [
-            [0, 0],
-            [0, 1],
-            [1, 0],
-            [1, 1],
-            [2, 0],
-            [2, 1],
-            [3, 0],
-            [3, 1],
-            [4, 0],
-        ],
-    };
     // A full 5 x 5 board without five in a row: rows of "1122" shifted by two each row.
     const full = `5 5 ${[...Array(25).keys()].map((i) => `${i % 5},${(i / 5) | 0},${((i % 5) + 2 * ((i / 5) | 0)) % 4 < 2 ? 1 : 2}`).join(" ")}`;
     const cases = [
@@ -605,7 +589,7 @@ test("bad positions and options are Errors that name the fault, and the engine g
         ["15 15 7,7,4", /stone 1 "7,7,4" has c = 4/],
         ["15 15 7,7,1 7,7,2", /stone 2 \(7,7\) is on a point already taken by stone 1/],
         ["15 15 7,15,1", /stone 1 \(7,15\) is off the 15 x 15 board/],
-        [five, /the game is over: five in a row from a15 to e15/],
+        [FIVE, /the game is over: five in a row from a15 to e15/],
         [full, /the board is full/],
     ];
     for (const [position, message] of cases) {
@@ -613,7 +597,7 @@ test("bad positions and options are Errors that name the fault, and the engine g
         await assert.rejects(engine.analyse(position, { depth: 2 }), message, JSON.stringify(position));
     }
     // parsePosition takes the won and full positions: only a search needs a move.
-    assert.equal(parsePosition(five).stones.length, 9);
+    assert.equal(parsePosition(FIVE).stones.length, 9);
     assert.deepEqual(parsePosition({ width: 9, height: 9, moves: [{ x: 4, y: 4 }, [5, 5], [6, 6]] }).stones, [
         [4, 4, 2],
         [5, 5, 1],
