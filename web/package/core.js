@@ -103,6 +103,31 @@ export class Core {
         return this.json(this.module._ombrix_analysis_step(timeMs));
     }
 
+    evaluate(position, depth, timeMs) {
+        const m = this.module;
+        const answer = this.json(
+            this.withStones(position, (w, h, at, n) => m._ombrix_review_position(w, h, at, n, depth, timeMs)),
+        );
+        if (!answer) throw new Error("ombrix: the engine cannot score this position");
+        return answer;
+    }
+
+    // A game's moves as (x, y, colour) triples, colour 1 Black and 2 White.
+    reviewGameBegin({ width, height, moves, assigned }, depth, timeMs) {
+        const m = this.module;
+        const at = m._malloc(Math.max(1, moves.length) * 12);
+        m.HEAP32.set(moves.flat(), at >> 2);
+        try {
+            return m._ombrix_review_game_begin(width, height, at, moves.length, assigned, depth, timeMs);
+        } finally {
+            m._free(at);
+        }
+    }
+
+    reviewGameStep() {
+        return this.json(this.module._ombrix_review_game_step());
+    }
+
     reviewBegin(text, depth, timeMs) {
         const m = this.module;
         if (!m._ombrix_sgf_review_begin) throw new Error("ombrix: this engine build cannot review games");
@@ -190,6 +215,18 @@ export class Core {
         const kind = m._ombrix_protocol_line_kind(at);
         m._free(at);
         return kind;
+    }
+
+    // The moves the session's brain would search first for its own side on its board, best first,
+    // and the rule that chose them (a code of the engine's root rules).
+    protocolCandidates() {
+        const m = this.protocolModule;
+        if (!m) throw new Error("ombrix: the protocol session has ended");
+        const at = m._ombrix_root_candidates(1) >> 2;
+        const [rule, count] = m.HEAP32.subarray(at, at + 2);
+        const moves = [];
+        for (let i = 0; i < count; i++) moves.push([m.HEAP32[at + 2 + 2 * i], m.HEAP32[at + 3 + 2 * i]]);
+        return { rule, moves };
     }
 
     // The end of the brain's input: what is left of an open BOARD block is read as the brain reads

@@ -82,8 +82,10 @@ export interface AnalyseOptions {
     lines?: number;
     /** Deepen to this depth (default 8); or */
     depth?: number;
-    /** deepen for this many milliseconds in all. */
+    /** deepen for this many milliseconds in all (the first depth is searched whole, whatever the time). */
     timeMs?: number;
+    /** The time one depth may take: a depth not completed in it ends the analysis, unreported. */
+    depthTimeMs?: number;
     /** Stops the analysis between two depths; the promise rejects with the signal's reason. */
     signal?: AbortSignal;
     /** Each depth as it completes. */
@@ -160,6 +162,46 @@ export interface Review {
     errors: string[];
 }
 
+/** A position scored for its side to move, as a review scores it. */
+export interface Evaluation {
+    /** For the side to move: the proven result's score when `proven`, else the search's. */
+    score: number;
+    /** The side to move's winning chance, 0 to 1. */
+    chance: number;
+    /** "win in N" or "loss in N" for a proven result, else "". */
+    ending: string;
+    /** The depth searched. */
+    depth: number;
+    proven: boolean;
+    /** "win" or "loss" for a forced result the search claims but the prover did not prove, else "". */
+    estimate: "win" | "loss" | "";
+    /** The engine's best move there, with its line. */
+    best: { x: number; y: number; move: string; line: string[] } | null;
+}
+
+export interface EvaluateOptions {
+    /** Search to this depth; or */
+    depth?: number;
+    /** within this many milliseconds; neither: the review's default budget. */
+    timeMs?: number;
+}
+
+/** One game for reviewGame. */
+export interface Game {
+    width: number;
+    height: number;
+    /**
+     * The moves in order: `[x, y]`, Black first and the sides alternating, or `[x, y, "B" | "W"]`
+     * naming the colour (set-up stones, a side that moves twice).
+     */
+    moves: ReadonlyArray<readonly [number, number] | readonly [number, number, "B" | "W"]>;
+    /** The first moves, assigned by a match runner: kept and not judged (default 0). */
+    assigned?: number;
+}
+
+/** Why the brain's first moves are what they are. */
+export type RootRule = "search" | "own-four" | "block-four" | "double-four-loss" | "own-three" | "three-loss";
+
 /** A brain speaking the engine's text protocol. */
 export interface ProtocolSession {
     /**
@@ -169,6 +211,13 @@ export interface ProtocolSession {
     send(lines: string): Promise<string[]>;
     /** True once the brain has ended (END). */
     readonly ended: boolean;
+    /**
+     * The moves the brain would search first for its own side on its board as it stands (between
+     * move requests), best first, and the rule that chose them: "search" for the search's own
+     * ranking; else the one move a threat rule dictates (completing five, blocking a four, making
+     * an open four) or, where every move loses to fours or threes, the one it would try.
+     */
+    candidates(): Promise<{ rule: RootRule; moves: Array<{ x: number; y: number }> }>;
     /** Ends the brain's input; resolves to the lines it wrote at the end. */
     close(): Promise<string[]>;
 }
@@ -178,6 +227,8 @@ export interface EngineOptions {
     worker?: boolean;
     /** false: the plain build even where WebAssembly SIMD runs. */
     simd?: boolean;
+    /** The engine's worker failed (a crash): every call then rejects with this error. */
+    onError?: (error: Error) => void;
 }
 
 export declare class Engine {
@@ -185,7 +236,9 @@ export declare class Engine {
     readonly module: "simd" | "plain";
     bestMove(position: Position, options: BestMoveOptions): Promise<BestMove>;
     analyse(position: Position, options?: AnalyseOptions): Promise<AnalysisReport>;
+    evaluate(position: Position, options?: EvaluateOptions): Promise<Evaluation>;
     review(sgfText: string, options?: ReviewOptions): Promise<Review>;
+    reviewGame(game: Game, options?: ReviewOptions): Promise<ReviewedGame>;
     protocol(options?: { onLine?: (line: string) => void }): Promise<ProtocolSession>;
     close(): Promise<void>;
 }

@@ -9,6 +9,8 @@ export const version = "5.5.0";
 
 const isNode = typeof process === "object" && Boolean(process.versions?.node);
 const MAX_DEPTH = 60;
+// Why the brain's root moves are what they are, by the engine's code for it.
+const ROOT_RULES = ["search", "own-four", "block-four", "double-four-loss", "own-three", "three-loss"];
 const DEFAULT_DEPTH = 8;
 
 // How a request reaches the engine: a Core in this thread, or a worker that holds one.
@@ -23,7 +25,7 @@ class InProcess {
 }
 
 class InWorker {
-    constructor(worker, listen) {
+    constructor(worker, listen, onError) {
         this.worker = worker;
         this.pending = new Map();
         this.next = 1;
@@ -41,8 +43,8 @@ class InWorker {
             },
             (error) => {
                 this.failed = new Error(`ombrix: the engine's worker failed: ${error?.message ?? error}`);
-                for (const waiting of this.pending.values()) waiting.reject(this.failed);
-                this.pending.clear();
+                this.rejectPending(this.failed);
+                onError?.(this.failed);
             },
         );
     }
@@ -62,26 +64,71 @@ class InWorker {
         });
     }
 
+    rejectPending(error) {
+        for (const waiting of this.pending.values()) waiting.reject(error);
+        this.pending.clear();
+    }
+
+    // A worker terminated in the middle of a search never answers: what waits for it is rejected.
     async close() {
+        this.failed ??= new Error("ombrix: the engine is closed");
+        this.rejectPending(this.failed);
         await this.worker.terminate();
     }
 }
 
-async function startWorker() {
+async function startWorker(onError) {
     const url = new URL("./worker.js", import.meta.url);
     if (isNode) {
         const { Worker } = await import("node:worker_threads");
         const worker = new Worker(url);
-        return new InWorker(worker, (onMessage, onError) => {
-            worker.on("message", onMessage);
-            worker.on("error", onError);
-        });
+        return new InWorker(
+            worker,
+            (onMessage, onFailure) => {
+                worker.on("message", onMessage);
+                worker.on("error", onFailure);
+            },
+            onError,
+        );
     }
     const worker = new Worker(url, { type: "module" });
-    return new InWorker(worker, (onMessage, onError) => {
-        worker.onmessage = (event) => onMessage(event.data);
-        worker.onerror = (event) => onError(event.message ?? event);
+    return new InWorker(
+        worker,
+        (onMessage, onFailure) => {
+            worker.onmessage = (event) => onMessage(event.data);
+            worker.onerror = (event) => {
+                // Reported here, to the engine's user, not again as the page's own error.
+                event.preventDefault?.();
+                onFailure(event.message ?? event);
+            };
+        },
+        onError,
+    );
+}
+
+// A game as reviewGame takes it: the moves as [x, y] (Black first, the sides alternating) or
+// [x, y, "B" | "W"] (a set-up stone, or a side that moves twice), read into (x, y, colour)
+// triples, colour 1 Black and 2 White.
+function parseGame(game) {
+    if (!game || typeof game !== "object" || !Array.isArray(game.moves))
+        throw new Error("ombrix: reviewGame takes { width, height, moves: [[x, y], ...] }");
+    const { width, height, moves, assigned = 0 } = game;
+    const colours = [];
+    const points = moves.map((move, i) => {
+        const named = Array.isArray(move) && move.length === 3;
+        if (named && move[2] !== "B" && move[2] !== "W")
+            throw new Error(
+                `ombrix: move ${i + 1} ${JSON.stringify(move)} has a colour that is not "B" or "W"`,
+            );
+        colours.push(named ? (move[2] === "B" ? 1 : 2) : (i % 2) + 1);
+        return named ? move.slice(0, 2) : move;
     });
+    // Read as a position, for its checks: the size, each move on the board and on a free point.
+    const { stones } = parsePosition({ width, height, moves: points });
+    if (!stones.length) throw new Error("ombrix: the game has no move to review");
+    if (!(Number.isInteger(assigned) && assigned >= 0 && assigned <= stones.length))
+        throw new Error(`ombrix: assigned must be an integer from 0 to the number of moves, not ${assigned}`);
+    return { width, height, moves: stones.map(([x, y], i) => [x, y, colours[i]]), assigned };
 }
 
 function checkBudget(options, what) {
@@ -90,11 +137,16 @@ function checkBudget(options, what) {
         throw new Error(`ombrix: ${what} takes { depth } or { timeMs }, not both`);
     if (depth === undefined && timeMs === undefined && what === "bestMove")
         throw new Error("ombrix: bestMove takes either { depth } or { timeMs }");
+    checkTime(options?.depthTimeMs, "depthTimeMs");
     if (depth !== undefined && !(Number.isInteger(depth) && depth >= 1 && depth <= MAX_DEPTH))
         throw new Error(`ombrix: depth must be an integer from 1 to ${MAX_DEPTH}, not ${depth}`);
-    if (timeMs !== undefined && !(Number.isInteger(timeMs) && timeMs >= 1 && timeMs < 2 ** 30))
-        throw new Error(`ombrix: timeMs must be a positive integer of milliseconds, not ${timeMs}`);
+    checkTime(timeMs, "timeMs");
     return { depth, timeMs };
+}
+
+function checkTime(ms, name) {
+    if (ms !== undefined && !(Number.isInteger(ms) && ms >= 1 && ms < 2 ** 30))
+        throw new Error(`ombrix: ${name} must be a positive integer of milliseconds, not ${ms}`);
 }
 
 function abortError(signal) {
@@ -147,15 +199,17 @@ export class Engine {
 
     /**
      * Analyses the position for its side to move, depth 2, 4, 6 ... up to `depth` (default 8), or
-     * for `timeMs` in all: up to `lines` candidates each searched to the same depth, best first.
-     * Resolves to the last depth completed; `onDepth` gets each depth as it completes; `signal`
-     * stops it between depths (the promise then rejects with the signal's reason).
+     * for `timeMs` in all (the first depth is searched whole, whatever the time): up to `lines`
+     * candidates each searched to the same depth, best first. `depthTimeMs` is the time one depth
+     * may take: a depth that does not complete in it ends the analysis. Resolves to the last
+     * depth completed; `onDepth` gets each depth as it completes; `signal` stops it between
+     * depths (the promise then rejects with the signal's reason).
      */
     analyse(position, options = {}) {
         try {
             const parsed = parsePlayablePosition(position);
             const { depth, timeMs } = checkBudget(options, "analyse");
-            const { lines = 5, signal, onDepth } = options;
+            const { lines = 5, signal, onDepth, depthTimeMs = 0 } = options;
             if (!(Number.isInteger(lines) && lines >= 1 && lines <= 10))
                 throw new Error(`ombrix: lines must be an integer from 1 to 10, not ${lines}`);
             const limit = timeMs === undefined ? (depth ?? DEFAULT_DEPTH) : MAX_DEPTH;
@@ -165,9 +219,14 @@ export class Engine {
                 await this.backend.call("analysisBegin", parsed, lines);
                 let last = { depth: 0, candidates: [] };
                 for (;;) {
-                    const left = deadline === null ? 0 : deadline - Date.now();
-                    if (deadline !== null && left <= 0) break;
-                    const report = await this.backend.call("analysisStep", left);
+                    const left = deadline === null || last.depth === 0 ? 0 : deadline - Date.now();
+                    if (deadline !== null && last.depth > 0 && left <= 0) break;
+                    // The step's time: what is left of the whole, and what one depth may take.
+                    const stepMs = [left, depthTimeMs].filter((ms) => ms > 0);
+                    const report = await this.backend.call(
+                        "analysisStep",
+                        stepMs.length ? Math.min(...stepMs) : 0,
+                    );
                     if (!report) break;
                     last = report;
                     onDepth?.(report);
@@ -218,6 +277,52 @@ export class Engine {
     }
 
     /**
+     * The position scored for its side to move as a review scores it, at `depth` or within
+     * `timeMs` (neither: the review's default budget): `{ score, chance, ending, best, depth,
+     * proven, estimate }`, best being the engine's move there with its line.
+     */
+    evaluate(position, options = {}) {
+        try {
+            const parsed = parsePlayablePosition(position);
+            const { depth, timeMs } = checkBudget(options, "evaluate");
+            return this.enqueue(() => this.backend.call("evaluate", parsed, depth ?? 0, timeMs ?? 0));
+        } catch (error) {
+            return Promise.reject(error);
+        }
+    }
+
+    /**
+     * Reviews one game: `{ width, height, moves, assigned }`, the moves as `[x, y]` (Black first,
+     * the sides alternating) or `[x, y, "B" | "W"]`, the first `assigned` kept and not judged.
+     * Each position is scored for its side to move at `depth` (default: the review's budget) or
+     * `timeMs` a position, each move marked. Resolves to the game as `ombrix-analyse review --json`
+     * writes it; `onProgress` counts the positions searched; `signal` stops it between two.
+     */
+    reviewGame(game, options = {}) {
+        try {
+            const parsed = parseGame(game);
+            const { depth, timeMs } = checkBudget(options, "reviewGame");
+            const { signal, onProgress } = options;
+            return this.enqueue(async () => {
+                if (signal?.aborted) throw abortError(signal);
+                const total = await this.backend.call("reviewGameBegin", parsed, depth ?? 0, timeMs ?? 0);
+                if (!total)
+                    throw new Error("ombrix: the game cannot be reviewed: a move comes after five in a row");
+                for (;;) {
+                    const step = await this.backend.call("reviewGameStep");
+                    if (!step) throw new Error("ombrix: the review stopped without a result");
+                    if ("moves" in step) return step;
+                    onProgress?.(step);
+                    if (this.backend instanceof InProcess) await yieldToEvents();
+                    if (signal?.aborted) throw abortError(signal);
+                }
+            });
+        } catch (error) {
+            return Promise.reject(error);
+        }
+    }
+
+    /**
      * A fresh brain that speaks the engine's text protocol (START, TURN, BOARD ... DONE, INFO,
      * END): `send(lines)` resolves to the lines it wrote in answer (a BOARD block waits for the
      * line that ends it); `close()` ends its input, as a manager closing its pipe, and resolves
@@ -237,6 +342,14 @@ export class Engine {
                     if (onLine) lines.forEach((line) => onLine(line));
                     return lines;
                 });
+            },
+            // The moves the brain would search first for its own side on its board as it stands
+            // (between move requests), best first, and the rule that chose them.
+            async candidates() {
+                if (session.ended || engine.session !== session)
+                    throw new Error("ombrix: the protocol session has ended");
+                const { rule, moves } = await engine.enqueue(() => engine.backend.call("protocolCandidates"));
+                return { rule: ROOT_RULES[rule], moves: moves.map(([x, y]) => ({ x, y })) };
             },
             async close() {
                 if (session.ended || engine.session !== session) return [];
@@ -263,9 +376,9 @@ export class Engine {
  * worker_threads worker); in a browser in a Web Worker unless `worker` is false. `simd: false`
  * runs the plain build where the SIMD one would run.
  */
-export async function createEngine({ worker = !isNode, simd } = {}) {
+export async function createEngine({ worker = !isNode, simd, onError } = {}) {
     if (worker) {
-        const backend = await startWorker();
+        const backend = await startWorker(onError);
         try {
             return new Engine(backend, await backend.call("init", { simd }));
         } catch (error) {

@@ -164,6 +164,30 @@ test("protocol(): a BOARD block sent a line at a time is answered when it ends; 
     assert.deepEqual(heard, ["OK", ...answer]);
 });
 
+test("protocol(): the brain's candidates on its board, a threat rule's one move or its search's", async () => {
+    const engine = await createEngine();
+    const session = await engine.protocol();
+    // The opponent's four h8 to k8, closed at g8 by the brain: its one move is l8.
+    await session.send(
+        "START 15\nINFO timeout_turn 100\nBOARD\n6,7,1\n7,7,2\n8,7,2\n9,7,2\n10,7,2\n0,0,1\nDONE",
+    );
+    assert.deepEqual(await session.send("TAKEBACK 11,7"), ["OK"]);
+    assert.deepEqual(await session.candidates(), { rule: "block-four", moves: [{ x: 11, y: 7 }] });
+    // An open game: the search's own list, the move the brain plays among it.
+    const lines = await session.send("START 15\nINFO timeout_turn 100\nBOARD\n7,7,2\n8,8,1\n6,8,2\nDONE");
+    const [x, y] = lines.at(-1).split(",").map(Number);
+    await session.send(`TAKEBACK ${x},${y}`);
+    const search = await session.candidates();
+    assert.equal(search.rule, "search");
+    assert.ok(search.moves.length > 1);
+    assert.ok(
+        search.moves.some((m) => m.x === x && m.y === y),
+        JSON.stringify({ x, y, search }),
+    );
+    await session.send("END");
+    await assert.rejects(session.candidates(), /session has ended/);
+});
+
 // ---------------------------------------------------------------------------------------------
 // Analysis.
 
@@ -238,6 +262,70 @@ test("analyse within timeMs returns the last depth that completed in the time", 
     assert.ok(result.depth >= 2 && result.candidates.length === 5, JSON.stringify(result));
 });
 
+test("analyse: the first depth whole whatever timeMs; depthTimeMs ends it at a depth too slow", async () => {
+    for (const worker of [false, true]) {
+        const engine = await createEngine({ worker });
+        const quick = await engine.analyse(OPENING, { timeMs: 1 });
+        assert.equal(quick.depth, 2);
+        assert.equal(quick.candidates.length, 5);
+        const depths = [];
+        const start = Date.now();
+        const cut = await engine.analyse(OPENING, {
+            depth: 60,
+            depthTimeMs: 40,
+            onDepth: (r) => depths.push(r.depth),
+        });
+        assert.ok(Date.now() - start < 5000, `${Date.now() - start} ms`);
+        assert.ok(cut.depth >= 2 && cut.depth < 60, `depth ${cut.depth}`);
+        assert.deepEqual(
+            depths,
+            depths.map((_, i) => 2 * i + 2),
+        );
+        assert.equal(cut.depth, depths.at(-1));
+        await assert.rejects(
+            engine.analyse(OPENING, { depthTimeMs: 0 }),
+            /depthTimeMs must be a positive integer/,
+        );
+        await engine.close();
+    }
+});
+
+test("evaluate scores a position as the review does, in-process and in a worker alike", async () => {
+    const answers = [];
+    for (const worker of [false, true]) {
+        const engine = await createEngine({ worker });
+        const won = await engine.evaluate(WINNING, { depth: 4 });
+        assert.equal(won.proven, true);
+        assert.match(won.ending, /^win in \d+$/);
+        assert.equal(won.best.line[0], won.best.move);
+        const open = await engine.evaluate(OPENING, { depth: 4 });
+        assert.equal(open.depth, 4);
+        assert.ok(open.chance > 0 && open.chance < 1);
+        assert.equal(open.proven, false);
+        answers.push([won, open]);
+        await assert.rejects(engine.evaluate(WINNING, { depth: 4, timeMs: 5 }), /not both/);
+        await engine.close();
+    }
+    assert.deepEqual(answers[0], answers[1]);
+});
+
+test("close() rejects what waits for a worker; onError is told when the worker fails", async () => {
+    const engine = await createEngine({ worker: true });
+    const analysis = engine.analyse(OPENING, { depth: 60 });
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    await engine.close();
+    await assert.rejects(analysis, /the engine is closed/);
+
+    let told = null;
+    const failing = await createEngine({ worker: true, onError: (error) => (told = error) });
+    // A message the worker cannot read fails it, as a crash would.
+    failing.backend.worker.postMessage(null);
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    assert.match(String(told?.message), /the engine's worker failed/);
+    await assert.rejects(failing.bestMove(OPENING, { depth: 2 }), /the engine's worker failed/);
+    await failing.close();
+});
+
 test("bestMove within timeMs decides as a move request with that time", async () => {
     const engine = await createEngine();
     const start = Date.now();
@@ -302,6 +390,91 @@ test("review: the SGF text and the games as ombrix-analyse writes them, with pro
     }
 });
 
+// Black's five a15 to e15 along the top row, White answering on the row below.
+const FIVE = {
+    width: 15,
+    height: 15,
+    moves: [
+        [0, 0],
+        [0, 1],
+        [1, 0],
+        [1, 1],
+        [2, 0],
+        [2, 1],
+        [3, 0],
+        [3, 1],
+        [4, 0],
+    ],
+};
+
+// Game 1 of COLLECTION as its moves.
+const GAME_ONE = {
+    width: 15,
+    height: 15,
+    moves: [
+        [7, 7],
+        [0, 0],
+        [8, 7],
+        [0, 14],
+        [9, 7],
+        [14, 14],
+        [3, 12],
+        [10, 7],
+    ],
+};
+
+test("reviewGame: one game given as its moves, as review gives it; assigned moves; bad games", async () => {
+    const engine = await createEngine();
+    const { games } = await engine.review(COLLECTION, { depth: 4 });
+    for (const worker of [false, true]) {
+        const one = worker ? await createEngine({ worker }) : engine;
+        const progress = [];
+        const game = await one.reviewGame(GAME_ONE, { depth: 4, onProgress: (p) => progress.push(p) });
+        assert.deepEqual(game, games[0]);
+        assert.equal(progress.length, 9);
+        if (worker) await one.close();
+    }
+    // Colours named, and the first two kept unjudged: the same moves, the opening not marked.
+    const named = GAME_ONE.moves.map(([x, y], i) => [x, y, i % 2 ? "W" : "B"]);
+    const assigned = await engine.reviewGame({ ...GAME_ONE, moves: named, assigned: 2 }, { depth: 4 });
+    assert.equal(assigned.assigned, 2);
+    assert.deepEqual(
+        assigned.moves.map((m) => [m.move, Boolean(m.assigned)]),
+        games[0].moves.map((m, i) => [m.move, i < 2]),
+    );
+    const bad = [
+        [{ ...GAME_ONE, moves: [] }, /no move to review/],
+        [
+            {
+                ...GAME_ONE,
+                moves: [
+                    [7, 7],
+                    [7, 7],
+                ],
+            },
+            /move 2 \(7,7\) is on a point already taken/,
+        ],
+        [{ ...GAME_ONE, moves: [[7, 7, "X"]] }, /move 1 .* not "B" or "W"/],
+        [{ ...GAME_ONE, assigned: 9 }, /assigned must be an integer from 0/],
+        [{ width: 30, height: 15, moves: [[1, 1]] }, /not 30 x 15/],
+        [{ ...FIVE, moves: [...FIVE.moves, [4, 1]] }, /a move comes after five in a row/],
+        [null, /reviewGame takes \{ width, height, moves/],
+    ];
+    for (const [game, message] of bad)
+        await assert.rejects(engine.reviewGame(game, { depth: 2 }), message, JSON.stringify(game));
+    const controller = new AbortController();
+    await assert.rejects(
+        engine.reviewGame(GAME_ONE, {
+            depth: 4,
+            signal: controller.signal,
+            onProgress: () => controller.abort(),
+        }),
+        { name: "AbortError" },
+    );
+    // And it reviews on.
+    assert.deepEqual(await engine.reviewGame(GAME_ONE, { depth: 4 }), games[0]);
+});
+
 test("review: an AbortSignal stops it between positions; bad SGF texts are Errors", async () => {
     const engine = await createEngine();
     const controller = new AbortController();
@@ -364,21 +537,6 @@ test("several engines in workers at once, each answering its own requests", asyn
 
 test("bad positions and options are Errors that name the fault, and the engine goes on", async () => {
     const engine = await createEngine();
-    const five = {
-        width: 15,
-        height: 15,
-        moves: [
-            [0, 0],
-            [0, 1],
-            [1, 0],
-            [1, 1],
-            [2, 0],
-            [2, 1],
-            [3, 0],
-            [3, 1],
-            [4, 0],
-        ],
-    };
     // A full 5 x 5 board without five in a row: rows of "1122" shifted by two each row.
     const full = `5 5 ${[...Array(25).keys()].map((i) => `${i % 5},${(i / 5) | 0},${((i % 5) + 2 * ((i / 5) | 0)) % 4 < 2 ? 1 : 2}`).join(" ")}`;
     const cases = [
@@ -431,7 +589,7 @@ test("bad positions and options are Errors that name the fault, and the engine g
         ["15 15 7,7,4", /stone 1 "7,7,4" has c = 4/],
         ["15 15 7,7,1 7,7,2", /stone 2 \(7,7\) is on a point already taken by stone 1/],
         ["15 15 7,15,1", /stone 1 \(7,15\) is off the 15 x 15 board/],
-        [five, /the game is over: five in a row from a15 to e15/],
+        [FIVE, /the game is over: five in a row from a15 to e15/],
         [full, /the board is full/],
     ];
     for (const [position, message] of cases) {
@@ -439,7 +597,7 @@ test("bad positions and options are Errors that name the fault, and the engine g
         await assert.rejects(engine.analyse(position, { depth: 2 }), message, JSON.stringify(position));
     }
     // parsePosition takes the won and full positions: only a search needs a move.
-    assert.equal(parsePosition(five).stones.length, 9);
+    assert.equal(parsePosition(FIVE).stones.length, 9);
     assert.deepEqual(parsePosition({ width: 9, height: 9, moves: [{ x: 4, y: 4 }, [5, 5], [6, 6]] }).stones, [
         [4, 4, 2],
         [5, 5, 1],

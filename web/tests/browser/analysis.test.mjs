@@ -90,18 +90,25 @@ test(
     },
 );
 
-// Candidates drawn on the board: [rank, x, y, score label, stone], best first.
+// Candidates drawn on the board: [rank, x, y, score label, stone], best first; and the analysis
+// card's lines. Read in one evaluation: live analysis redraws the board at every depth, and
+// page.$$eval finds the points in one evaluation and reads them in another, between which a new
+// depth may have moved the candidates.
 async function boardCandidates() {
-    const found = await page.$$eval("#board .point[data-candidate]", (ps) =>
-        ps.map((p) => [
+    const { found, lines } = await page.evaluate(() => ({
+        found: [...document.querySelectorAll("#board .point[data-candidate]")].map((p) => [
             Number(p.dataset.candidate),
             Number(p.dataset.x),
             Number(p.dataset.y),
             p.dataset.score ?? null,
             p.dataset.stone ?? null,
         ]),
+        lines: [...document.querySelectorAll("#analysis-lines li")].map((l) => l.textContent),
+    }));
+    return Object.assign(
+        found.sort((a, b) => a[0] - b[0]),
+        { lines },
     );
-    return found.sort((a, b) => a[0] - b[0]);
 }
 
 function checkCandidates(candidates) {
@@ -174,13 +181,22 @@ test(
         );
         const candidates = await boardCandidates();
         checkCandidates(candidates);
-        const lines = await page.$$eval("#analysis-lines li", (ls) => ls.map((l) => l.textContent));
+        const { lines } = candidates;
         assert.equal(lines.length, candidates.length);
         assert.match(lines[0], new RegExp(`^\\S+ ${name(candidates[0][1], candidates[0][2])}( [a-o]\\d+)*$`));
 
-        // A line clicked is shown on the board as numbered see-through stones.
+        // A line clicked is shown on the board as numbered see-through stones: its first move on
+        // the point the line names (both read at once, as the analysis goes on deepening).
         await page.click("#analysis-lines li[data-line='1']");
-        assert.equal(await point(candidates[0][1], candidates[0][2]).getAttribute("data-line-move"), "1");
+        const shown = await page.evaluate(() => ({
+            line: document.querySelector("#analysis-lines li[data-line='1']").textContent,
+            first: [...document.querySelectorAll("#board .point[data-line-move='1']")].map((p) => [
+                Number(p.dataset.x),
+                Number(p.dataset.y),
+            ]),
+        }));
+        assert.equal(shown.first.length, 1, `line move 1 on ${JSON.stringify(shown.first)}`);
+        assert.equal(shown.line.split(" ")[1], name(...shown.first[0]));
         await page.mouse.move(0, 0);
         await page.screenshot({ path: path.join(SHOTS, "analysis.png") });
 
