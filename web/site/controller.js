@@ -66,7 +66,7 @@ const MARK_NAMES = {
 
 // The review's default budget, a fixed depth (src/analysis/review.h, DEFAULT_REVIEW_DEPTH): what
 // the page asks for, and the depth it names when the module does not report the one reached.
-export const REVIEW_DEPTH = 8;
+export const REVIEW_DEPTH = 12;
 
 export const DEFAULT_SETTINGS = {
     width: 15,
@@ -835,9 +835,14 @@ export function createController({ engine, storage = {}, settings = {} }) {
                         score: move.before,
                         best: move.best?.move ?? "",
                         depth: move.depth ?? step.depth,
-                        proven: move.proven,
+                        proven: move.before_proven ?? move.proven,
                     };
-                if (move.after !== undefined) node.review = { ...node.review, score: -move.after };
+                if (move.after !== undefined)
+                    node.review = {
+                        ...node.review,
+                        score: -move.after,
+                        proven: move.after_proven ?? move.proven,
+                    };
                 node.review = {
                     ...node.review,
                     mark: i < assigned ? "" : (move.mark ?? ""),

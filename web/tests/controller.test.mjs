@@ -42,6 +42,12 @@ class FakeEngine {
     reviewMark(...args) {
         return this.wait("mark", args);
     }
+    reviewGameBegin(...args) {
+        return this.wait("gameBegin", args);
+    }
+    reviewGameStep(...args) {
+        return this.wait("gameStep", args);
+    }
     stop() {
         this.stops++;
         for (const p of this.pending.splice(0)) p.reject(new EngineStopped("stopped"));
@@ -208,10 +214,69 @@ test("a review marks the main line, never the assigned opening, and sums it up p
     );
     assert.match(
         controller.reviewSummary(),
-        /^Main line: Black \(Ann\): mistakes 1\. White \(Bo\): no marked move\. Reviewed at the default budget, depth 8: depth 8 reached\./,
+        /^Main line: Black \(Ann\): mistakes 1\. White \(Bo\): no marked move\. Reviewed at the default budget, depth 12: depth 8 reached\./,
     );
     // The review is the report of each position, in Black's view: after move 4 Black is to move
     // and loses in 1, which is Black's -999998.
     assert.equal(controller.report(line[3]).source, "review");
     assert.equal(controller.report(line[3]).score.black, -999998);
+});
+
+// The module's one-call review judges each move in one search and says which forced results are
+// proven: an unproven one is shown as the engine's estimate, a proven one as forced.
+test("a review in one call keeps the proven and the estimated forced results apart", async () => {
+    const steps = [
+        { done: 1, total: 3 },
+        {
+            depth: 12,
+            moves: [
+                {
+                    colour: "B",
+                    x: 7,
+                    y: 7,
+                    before: 20,
+                    before_proven: false,
+                    after: 10,
+                    after_proven: false,
+                    mark: "",
+                },
+                // White to move: the search calls it lost, the prover does not confirm it.
+                {
+                    colour: "W",
+                    x: 8,
+                    y: 8,
+                    before: -999990,
+                    before_proven: false,
+                    after: -999990,
+                    after_proven: false,
+                    mark: "",
+                },
+                // Black to move: a proven win in 3.
+                {
+                    colour: "B",
+                    x: 9,
+                    y: 9,
+                    before: 999995,
+                    before_proven: true,
+                    after: 999997,
+                    after_proven: true,
+                    mark: "",
+                },
+            ],
+        },
+    ];
+    const { engine, controller, state } = started(
+        {},
+        { gameBegin: () => 3, gameStep: () => steps.shift() ?? "" },
+    );
+    engine.hasGameReview = true;
+    controller.importText("(;GM[4]SZ[15];B[hh];W[ii];B[jj])", "The record");
+    await controller.reviewGame();
+    const line = [];
+    for (let n = state.tree.root.children[0]; n; n = n.children[0]) line.push(n);
+    // After Black's first move White is to move: an estimate. After White's move: proven.
+    assert.equal(controller.report(line[0]).score.forced, false);
+    assert.equal(controller.report(line[1]).score.forced, true);
+    assert.equal(controller.report(line[1]).score.black, 999995);
+    assert.equal(state.tree.reviewDepth, 12);
 });
