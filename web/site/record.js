@@ -44,9 +44,9 @@ const sgfText = (text) => text.replace(/[\]\\]/g, (c) => "\\" + c);
 // A move with its review and its comment (the review's sentence first, the comment after a
 // blank line).
 function sgfMove(node, height) {
-    const [marks, said] = node.review?.mark !== undefined ? sgfReview(node, height) : ["", ""];
+    const [marks, said, codes] = node.review?.mark !== undefined ? sgfReview(node, height) : ["", "", ""];
     const comment = [said, node.comment].filter(Boolean).join("\n\n");
-    return `;${COLOUR_LETTER[node.colour]}[${sgfPoint(node)}]${marks}${comment ? `C[${sgfText(comment)}]` : ""}`;
+    return `;${COLOUR_LETTER[node.colour]}[${sgfPoint(node)}]${marks}${comment ? `C[${sgfText(comment)}]` : ""}${codes}`;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -63,6 +63,28 @@ function reviewScoreText(score) {
     const moves = Math.ceil((SCORE_WIN - Math.abs(score)) / 2);
     if (Math.abs(score) > SCORE_DECISIVE && Math.abs(score) <= SCORE_WIN)
         return `${score > 0 ? "win" : "loss"} in ${Math.max(1, moves)}`;
+    return score > 0 ? `+${score}` : `${score}`;
+}
+
+// The review's scores for programs, as OXB[] and OXA[] hold them (the mover's view): "+120",
+// "-45", "W3" / "L2" for a proven forced result in the winner's moves, "W?" / "L?" for the
+// engine's unproven one. {score, proven}, or null.
+function readScoreCode(code) {
+    if (code === undefined) return null;
+    const forced = /^([WL])(\d+|\?)$/.exec(code);
+    if (forced) {
+        const sign = forced[1] === "W" ? 1 : -1;
+        if (forced[2] === "?") return { score: sign * (SCORE_DECISIVE + 1), proven: false };
+        return { score: sign * (SCORE_WIN - 2 * Number(forced[2]) + 1), proven: true };
+    }
+    return /^[+-]?\d+$/.test(code) ? { score: Number(code), proven: false } : null;
+}
+
+function scoreCode(score, proven) {
+    if (Math.abs(score) > SCORE_DECISIVE && Math.abs(score) <= SCORE_WIN) {
+        const moves = Math.max(1, Math.ceil((SCORE_WIN - Math.abs(score)) / 2));
+        return `${score > 0 ? "W" : "L"}${proven === false ? "?" : moves}`;
+    }
     return score > 0 ? `+${score}` : `${score}`;
 }
 
@@ -83,7 +105,11 @@ function sgfReview(node, height) {
         comment += `: ${reviewScoreText(before)} before, ${reviewScoreText(-after)} after`;
     comment += ".";
     if (best && best !== pointName(node.x, node.y, height)) comment += ` Best ${best}.`;
-    return [MARK_PROPERTY[mark] ?? "", comment];
+    let codes = "";
+    if (before !== undefined && after !== undefined)
+        codes = `OXB[${scoreCode(before, node.parent.review?.proven)}]OXA[${scoreCode(-after, node.review.proven)}]`;
+    if (best && best !== pointName(node.x, node.y, height)) codes += `OXM[${best}]`;
+    return [MARK_PROPERTY[mark] ?? "", comment, codes];
 }
 
 // The review a move's SGF properties hold, on the move's node and its parent's (the position
@@ -99,16 +125,25 @@ function readSgfReview(properties, node) {
     } else if (text.trim()) node.comment = text.trim();
     if (!mark && properties.DO) mark = "inaccuracy";
     if (!mark && properties.BM) mark = properties.BM[0] === "2" ? "losing" : "mistake";
-    if (!mark && !scores) return;
+    // The scores for programs when the file has them; the comment's words for older files.
+    const before = readScoreCode(properties.OXB?.[0]);
+    const after = readScoreCode(properties.OXA?.[0]);
+    if (!mark && !scores && !before && !after) return;
     node.review = { mark: REVIEW_MARKS.includes(mark) ? mark : "" };
     const parent = (node.parent.review ??= {});
-    const best = /Best ([a-t]\d{1,2})/.exec(comment);
-    if (best) parent.best = best[1];
+    const best = properties.OXM?.[0] ?? /Best ([a-t]\d{1,2})/.exec(comment)?.[1];
+    if (best) parent.best = best;
+    const depth = Number(properties.OXD?.[0]);
+    if (Number.isInteger(depth) && depth > 0) parent.depth = depth;
+    if (before || after) {
+        if (before) Object.assign(parent, { score: before.score, proven: before.proven });
+        if (after) Object.assign(node.review, { score: -after.score, proven: after.proven });
+        return;
+    }
     if (!scores) return;
-    const before = readReviewScore(scores[1]);
-    const after = readReviewScore(scores[2]);
-    if (before !== null) parent.score = before;
-    if (after !== null) node.review.score = -after;
+    const said = [readReviewScore(scores[1]), readReviewScore(scores[2])];
+    if (said[0] !== null) parent.score = said[0];
+    if (said[1] !== null) node.review.score = -said[1];
 }
 
 // The reviewed scores as black's, for the graph: each node's score from its side to move.

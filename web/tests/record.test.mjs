@@ -3,6 +3,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { BLACK, WHITE, EMPTY } from "../site/board.js";
+import { SCORE_DECISIVE } from "../site/scores.js";
 import {
     parseRecordText,
     toSgf,
@@ -339,6 +340,25 @@ test("a game reviewed by ombrix-analyse reads back with its marks, best moves an
         pathTo(lineEnd(first(toSgf(tree)).root)).map((n) => n.review.mark),
         line.map((n) => n.review.mark),
     );
+});
+
+// ombrix-analyse writes the scores for programs beside its words: the page reads those, the
+// engine's unproven estimate ("L?") apart from a proven result ("L7"), and the depth.
+test("a review's scores for programs are read from OXB, OXA, OXD and OXM", () => {
+    const tree = first(
+        "(;GM[4]SZ[15];B[hh]C[Black h8: +10 before, +5 after (51% -> 50%), depth 12.]OXB[+10]OXA[+5]OXD[12]" +
+            ";W[ii]C[Losing. White i7: loss (estimate) before, loss in 7 after (0% -> 0%), depth 10. Best h9.]" +
+            "BM[2]OXB[L?]OXA[L7]OXD[10]OXM[h9])",
+    );
+    const [black, white] = pathTo(lineEnd(tree.root)).slice(-2);
+    assert.equal(white.review.mark, "losing");
+    assert.deepEqual(
+        [black.review.score, black.review.proven, black.review.best, black.review.depth],
+        [-(SCORE_DECISIVE + 1), false, "h9", 10],
+    );
+    assert.deepEqual([white.review.score, white.review.proven], [999987, true]);
+    // Written back with the same codes.
+    assert.match(toSgf(tree), /;W\[ii\]BM\[2\]C\[[^\]]*\]OXB\[L\?\]OXA\[L7\]OXM\[h9\]/);
 });
 
 test("a link carries the whole move tree when it fits, and opens at the move shown", () => {
