@@ -58,11 +58,12 @@ function sgfMove(node, height) {
 const REVIEW_MARKS = ["inaccuracy", "mistake", "losing", "missed-win"];
 const MARK_PROPERTY = { "missed-win": "BM[2]", losing: "BM[2]", mistake: "BM[1]", inaccuracy: "DO[]" };
 
-// A score as the review's comments write it: "+120", or a forced result in words.
-function reviewScoreText(score) {
+// A score as the review's comments write it: "+120", a proven forced result in words ("win in
+// 3"), or the engine's unproven one ("win (estimate)").
+function reviewScoreText(score, proven) {
     const moves = Math.ceil((SCORE_WIN - Math.abs(score)) / 2);
     if (Math.abs(score) > SCORE_DECISIVE && Math.abs(score) <= SCORE_WIN)
-        return `${score > 0 ? "win" : "loss"} in ${Math.max(1, moves)}`;
+        return `${score > 0 ? "win" : "loss"} ${proven === false ? "(estimate)" : `in ${Math.max(1, moves)}`}`;
     return score > 0 ? `+${score}` : `${score}`;
 }
 
@@ -102,7 +103,7 @@ function sgfReview(node, height) {
     let comment = mark ? `${mark[0].toUpperCase()}${mark.slice(1)}. ` : "";
     comment += `${node.colour === BLACK ? "Black" : "White"} ${pointName(node.x, node.y, height)}`;
     if (before !== undefined && after !== undefined)
-        comment += `: ${reviewScoreText(before)} before, ${reviewScoreText(-after)} after`;
+        comment += `: ${reviewScoreText(before, node.parent.review?.proven)} before, ${reviewScoreText(-after, node.review.proven)} after`;
     comment += ".";
     if (best && best !== pointName(node.x, node.y, height)) comment += ` Best ${best}.`;
     let codes = "";
