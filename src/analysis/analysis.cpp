@@ -11,6 +11,7 @@
 #include "protocol/board_journal.h"
 #include "protocol/game_state.h"
 #include "search/alpha_beta.h"
+#include "search/deepening.h"
 #include "search/search_clock.h"
 
 namespace {
@@ -148,31 +149,26 @@ bool judge_move(int32_t px, int32_t py, int32_t last_depth, Judgement& out) {
     if (moves.count == 0 || !is_free_cell(px, py)) return false;
     const bool decided = rule_decides(rule);
     bool any = false;
-    for (int32_t depth = std::min(FIRST_DEPTH, last_depth);;
-         depth = std::min(depth + DEPTH_STEP, last_depth)) {
+    deepen(FIRST_DEPTH, DEPTH_STEP, last_depth, [&](int32_t depth) {
         // A forced reply costs no depth, as in the search.
         const int32_t searched = rule == ThreatRule::FORCED_REPLY ? depth + 1 : depth;
         const bool rule_cell = decided && moves.x[0] == px && moves.y[0] == py;
         const int32_t played =
             rule_cell ? decided_score : search_move(CELL_OWN, px, py, searched, SCORE_NO_MOVE);
-        if (time_is_up()) break;
+        if (time_is_up()) return false;
         Judgement j{depth, played, px, py, played};
-        bool in_time = true;
-        for (int32_t i = 0; in_time && i < moves.count; ++i) {
+        for (int32_t i = 0; i < moves.count; ++i) {
             if (moves.x[i] == px && moves.y[i] == py) continue;
             const int32_t s =
                 decided ? decided_score
                         : search_move(CELL_OWN, moves.x[i], moves.y[i], searched, j.best_score);
-            in_time = !time_is_up();
-            if (in_time && s > j.best_score)
-                j.best_score = s, j.best_x = moves.x[i], j.best_y = moves.y[i];
+            if (time_is_up()) return false;
+            if (s > j.best_score) j.best_score = s, j.best_x = moves.x[i], j.best_y = moves.y[i];
         }
-        if (!in_time) break;
         out = j;
         any = true;
-        if (depth >= last_depth || (is_decisive(j.best_score) && is_decisive(j.played_score)))
-            break;
-    }
+        return !(is_decisive(j.best_score) && is_decisive(j.played_score));
+    });
     return any;
 }
 

@@ -10,6 +10,7 @@
 #include "protocol/game_state.h"
 #include "protocol/output.h"
 #include "search/alpha_beta.h"
+#include "search/deepening.h"
 #include "search/search_clock.h"
 #include "search/threat_rules.h"
 
@@ -173,19 +174,21 @@ std::optional<Decision> end_after_iteration(const Root& root, int32_t depth) {
 
 // Iterative deepening from FIRST_DEPTH, DEPTH_STEP plies at a time, until a phase decides.
 Decision search_root(Root& root) {
-    for (int32_t depth = FIRST_DEPTH;; depth += DEPTH_STEP) {
+    std::optional<Decision> decision;
+    deepen(FIRST_DEPTH, DEPTH_STEP, INT32_MAX, [&](int32_t depth) {
         // No choice left: no candidate (the fallback move) or a single one.
         if (root.candidates.count == 0) {
             report_search(depth, "0M", root.completed_score);
-            return {root.best_x, root.best_y, root.completed_score};
-        }
-        if (root.candidates.count == 1) {
+            decision = Decision{root.best_x, root.best_y, root.completed_score};
+        } else if (root.candidates.count == 1) {
             report_search(depth, "0M", std::nullopt);
-            return {root.candidates.x[0], root.candidates.y[0], root.completed_score};
+            decision = Decision{root.candidates.x[0], root.candidates.y[0], root.completed_score};
+        } else if (!(decision = search_iteration(root, depth))) {
+            decision = end_after_iteration(root, depth);
         }
-        if (auto decision = search_iteration(root, depth)) return *decision;
-        if (auto decision = end_after_iteration(root, depth)) return *decision;
-    }
+        return !decision;
+    });
+    return *decision;
 }
 
 } // namespace
