@@ -1,5 +1,5 @@
-# The browser build (Emscripten): the benchmark for node, and the site with the engine that
-# runs in the page's Web Worker. Included by the top-level CMakeLists.txt under Emscripten.
+# The browser build (Emscripten): the benchmark for node, the JavaScript package and the site,
+# whose engine is that package in its Web Worker. Included by the top-level CMakeLists.txt under Emscripten.
 # The wasm preset sets NODE_PATH=/usr/share/nodejs: Debian's Emscripten runs its JavaScript
 # optimiser (which needs acorn, from Debian's node-acorn) with whatever node is on the PATH.
 
@@ -14,7 +14,7 @@ set_target_properties(pbrain-ombrix ombrix-bench-reference ombrix-analyse
 
 # Two builds of everything: plain WebAssembly, and with WebAssembly SIMD (-msimd128: the score
 # lanes and the byte tables become v128 operations) for the engines that have it. The page's
-# worker picks one by feature detection; the benchmark and the tests run both.
+# package picks one by feature detection; the benchmark and the tests run both.
 get_target_property(OMBRIX_ENGINE_SOURCES ombrix_engine SOURCES)
 add_library(ombrix_engine_simd STATIC ${OMBRIX_ENGINE_SOURCES})
 get_target_property(OMBRIX_ANALYSIS_SOURCES ombrix_analysis SOURCES)
@@ -63,8 +63,8 @@ foreach(variant "" "-simd")
 endforeach()
 
 # The site's files are listed once, in web/site/files.txt (the service worker caches the same
-# list for offline use); those that are sources are copied next to the engine, the others are
-# the engine modules built above.
+# list for offline use): the page's sources, copied from web/site/, and under ombrix/ the package
+# assembled below, its worker and its modules.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/site/files.txt)
 file(STRINGS ${CMAKE_SOURCE_DIR}/web/site/files.txt OMBRIX_SITE_LIST)
 set(OMBRIX_SITE_FILES "")
@@ -81,7 +81,6 @@ foreach(file ${OMBRIX_SITE_FILES})
                        DEPENDS ${CMAKE_SOURCE_DIR}/web/site/${file})
     list(APPEND OMBRIX_SITE_OUTPUTS ${OMBRIX_SITE_DIR}/${file})
 endforeach()
-add_custom_target(ombrix-site ALL DEPENDS ${OMBRIX_SITE_OUTPUTS} ombrix-web ombrix-web-simd)
 
 # The JavaScript package `ombrix` (web/package/), assembled in build/wasm/package/: its sources,
 # the project's LICENSE, and in wasm/ the two engine modules built above (CommonJS scripts, as
@@ -121,3 +120,16 @@ add_custom_command(OUTPUT ${OMBRIX_PACKAGE_DIR}/LICENSE
                    DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE)
 list(APPEND OMBRIX_PACKAGE_OUTPUTS ${OMBRIX_PACKAGE_DIR}/LICENSE)
 add_custom_target(ombrix-package ALL DEPENDS ${OMBRIX_PACKAGE_OUTPUTS})
+
+# The package's files the site lists, copied from the assembled package into site/ombrix/.
+foreach(file ${OMBRIX_SITE_LIST})
+    if(file MATCHES "^ombrix/(.+)$")
+        set(packaged ${OMBRIX_PACKAGE_DIR}/${CMAKE_MATCH_1})
+        add_custom_command(OUTPUT ${OMBRIX_SITE_DIR}/${file}
+                           COMMAND ${CMAKE_COMMAND} -E copy ${packaged} ${OMBRIX_SITE_DIR}/${file}
+                           DEPENDS ${packaged})
+        list(APPEND OMBRIX_SITE_OUTPUTS ${OMBRIX_SITE_DIR}/${file})
+    endif()
+endforeach()
+add_custom_target(ombrix-site ALL DEPENDS ${OMBRIX_SITE_OUTPUTS})
+add_dependencies(ombrix-site ombrix-package)
