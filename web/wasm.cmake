@@ -44,10 +44,11 @@ foreach(bench ombrix-bench ombrix-bench-simd)
                         -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sWASM_ASYNC_COMPILATION=0)
 endforeach()
 
-# The engine modules of the site and of the JavaScript package, ombrix-engine.js and
-# ombrix-engine-simd.js (each with its .wasm): a factory `createOmbrixEngine` for a Web Worker,
-# a page and node. Under node they leave the process's exception and rejection handlers alone:
-# a library must not change how its host's process fails.
+# The engine modules of the JavaScript package (and through it of the site), ombrix-engine.js and
+# ombrix-engine-simd.js (each with its .wasm) in engine/: a factory `createOmbrixEngine` for a
+# Web Worker, a page and node. Under node they leave the process's exception and rejection
+# handlers alone: a library must not change how its host's process fails.
+set(OMBRIX_ENGINE_DIR ${CMAKE_BINARY_DIR}/engine)
 set(OMBRIX_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 foreach(variant "" "-simd")
     string(REPLACE "-" "_" suffix "${variant}")
@@ -59,7 +60,7 @@ foreach(variant "" "-simd")
                         -sEXPORTED_FUNCTIONS=_ombrix_init,_ombrix_feed,_ombrix_root_candidates,_ombrix_analysis_begin,_ombrix_analysis_step,_ombrix_review_position,_ombrix_review_mark,_ombrix_best_move,_ombrix_protocol_line_kind,_malloc,_free
                         -sEXPORTED_RUNTIME_METHODS=HEAPU8,HEAP32,UTF8ToString)
     set_target_properties(ombrix-web${variant} PROPERTIES OUTPUT_NAME ombrix-engine${variant}
-                          RUNTIME_OUTPUT_DIRECTORY ${OMBRIX_SITE_DIR})
+                          RUNTIME_OUTPUT_DIRECTORY ${OMBRIX_ENGINE_DIR})
 endforeach()
 
 # The site's files are listed once, in web/site/files.txt (the service worker caches the same
@@ -109,7 +110,7 @@ foreach(name ombrix-engine.js ombrix-engine.wasm ombrix-engine-simd.js ombrix-en
     string(REGEX REPLACE "\\.(js|wasm)$" "" target_suffix ${name})
     string(REPLACE "ombrix-engine" "ombrix-web" target ${target_suffix})
     add_custom_command(OUTPUT ${OMBRIX_PACKAGE_DIR}/wasm/${name}
-                       COMMAND ${CMAKE_COMMAND} -E copy ${OMBRIX_SITE_DIR}/${name}
+                       COMMAND ${CMAKE_COMMAND} -E copy ${OMBRIX_ENGINE_DIR}/${name}
                                ${OMBRIX_PACKAGE_DIR}/wasm/${name}
                        DEPENDS ${target})
     list(APPEND OMBRIX_PACKAGE_OUTPUTS ${OMBRIX_PACKAGE_DIR}/wasm/${name})

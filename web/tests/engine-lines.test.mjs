@@ -1,5 +1,6 @@
-// The lines that bring the engine's worker from the position it holds to a move request in
-// the position the page asks about: TAKEBACK and TURN when they reach it, else the whole board.
+// The page's engine.js: the lines that bring the brain from the position it holds to a move
+// request in the position the page asks about (TAKEBACK and TURN when they reach it, else the
+// whole board), and its calls on the package: in order, watched, restarted when they fail.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { requestLines, positionKey, Engine, EngineStopped, WATCHDOG_GRACE_MS } from "../site/engine.js";
@@ -14,7 +15,7 @@ const E = stone(5, 5, BLACK);
 const at = (...stones) => ({ width: 15, height: 15, stones });
 const held = (own, ...stones) => ({ ...at(...stones), own });
 
-// Each case: what the worker holds, the position asked, the colour to play, the lines.
+// Each case: what the brain holds, the position asked, the colour to play, the lines.
 const CASES = [
     ["nothing held, empty board", null, at(), BLACK, ["START 15", "INFO timeout_turn 100", "BEGIN"]],
     [
