@@ -1,5 +1,5 @@
-# The browser build (Emscripten): the benchmark for node, and the site with the engine that
-# runs in the page's Web Worker. Included by the top-level CMakeLists.txt under Emscripten.
+# The browser build (Emscripten): the benchmark for node, the JavaScript package and the site,
+# whose engine is that package in its Web Worker. Included by the top-level CMakeLists.txt under Emscripten.
 # The wasm preset sets NODE_PATH=/usr/share/nodejs: Debian's Emscripten runs its JavaScript
 # optimiser (which needs acorn, from Debian's node-acorn) with whatever node is on the PATH.
 
@@ -14,7 +14,7 @@ set_target_properties(pbrain-ombrix ombrix-bench-reference ombrix-analyse
 
 # Two builds of everything: plain WebAssembly, and with WebAssembly SIMD (-msimd128: the score
 # lanes and the byte tables become v128 operations) for the engines that have it. The page's
-# worker picks one by feature detection; the benchmark and the tests run both.
+# package picks one by feature detection; the benchmark and the tests run both.
 get_target_property(OMBRIX_ENGINE_SOURCES ombrix_engine SOURCES)
 add_library(ombrix_engine_simd STATIC ${OMBRIX_ENGINE_SOURCES})
 get_target_property(OMBRIX_ANALYSIS_SOURCES ombrix_analysis SOURCES)
@@ -44,10 +44,11 @@ foreach(bench ombrix-bench ombrix-bench-simd)
                         -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sWASM_ASYNC_COMPILATION=0)
 endforeach()
 
-# The engine modules of the site and of the JavaScript package, ombrix-engine.js and
-# ombrix-engine-simd.js (each with its .wasm): a factory `createOmbrixEngine` for a Web Worker,
-# a page and node. Under node they leave the process's exception and rejection handlers alone:
-# a library must not change how its host's process fails.
+# The engine modules of the JavaScript package (and through it of the site), ombrix-engine.js and
+# ombrix-engine-simd.js (each with its .wasm) in engine/: a factory `createOmbrixEngine` for a
+# Web Worker, a page and node. Under node they leave the process's exception and rejection
+# handlers alone: a library must not change how its host's process fails.
+set(OMBRIX_ENGINE_DIR ${CMAKE_BINARY_DIR}/engine)
 set(OMBRIX_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 foreach(variant "" "-simd")
     string(REPLACE "-" "_" suffix "${variant}")
@@ -59,12 +60,12 @@ foreach(variant "" "-simd")
                         -sEXPORTED_FUNCTIONS=_ombrix_init,_ombrix_feed,_ombrix_root_candidates,_ombrix_analysis_begin,_ombrix_analysis_step,_ombrix_review_position,_ombrix_review_mark,_ombrix_best_move,_ombrix_protocol_line_kind,_malloc,_free
                         -sEXPORTED_RUNTIME_METHODS=HEAPU8,HEAP32,UTF8ToString)
     set_target_properties(ombrix-web${variant} PROPERTIES OUTPUT_NAME ombrix-engine${variant}
-                          RUNTIME_OUTPUT_DIRECTORY ${OMBRIX_SITE_DIR})
+                          RUNTIME_OUTPUT_DIRECTORY ${OMBRIX_ENGINE_DIR})
 endforeach()
 
 # The site's files are listed once, in web/site/files.txt (the service worker caches the same
-# list for offline use); those that are sources are copied next to the engine, the others are
-# the engine modules built above.
+# list for offline use): the page's sources, copied from web/site/, and under ombrix/ the package
+# assembled below, its worker and its modules.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/site/files.txt)
 file(STRINGS ${CMAKE_SOURCE_DIR}/web/site/files.txt OMBRIX_SITE_LIST)
 set(OMBRIX_SITE_FILES "")
@@ -81,7 +82,6 @@ foreach(file ${OMBRIX_SITE_FILES})
                        DEPENDS ${CMAKE_SOURCE_DIR}/web/site/${file})
     list(APPEND OMBRIX_SITE_OUTPUTS ${OMBRIX_SITE_DIR}/${file})
 endforeach()
-add_custom_target(ombrix-site ALL DEPENDS ${OMBRIX_SITE_OUTPUTS} ombrix-web ombrix-web-simd)
 
 # The JavaScript package `ombrix` (web/package/), assembled in build/wasm/package/: its sources,
 # the project's LICENSE, and in wasm/ the two engine modules built above (CommonJS scripts, as
@@ -110,7 +110,7 @@ foreach(name ombrix-engine.js ombrix-engine.wasm ombrix-engine-simd.js ombrix-en
     string(REGEX REPLACE "\\.(js|wasm)$" "" target_suffix ${name})
     string(REPLACE "ombrix-engine" "ombrix-web" target ${target_suffix})
     add_custom_command(OUTPUT ${OMBRIX_PACKAGE_DIR}/wasm/${name}
-                       COMMAND ${CMAKE_COMMAND} -E copy ${OMBRIX_SITE_DIR}/${name}
+                       COMMAND ${CMAKE_COMMAND} -E copy ${OMBRIX_ENGINE_DIR}/${name}
                                ${OMBRIX_PACKAGE_DIR}/wasm/${name}
                        DEPENDS ${target})
     list(APPEND OMBRIX_PACKAGE_OUTPUTS ${OMBRIX_PACKAGE_DIR}/wasm/${name})
@@ -121,3 +121,16 @@ add_custom_command(OUTPUT ${OMBRIX_PACKAGE_DIR}/LICENSE
                    DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE)
 list(APPEND OMBRIX_PACKAGE_OUTPUTS ${OMBRIX_PACKAGE_DIR}/LICENSE)
 add_custom_target(ombrix-package ALL DEPENDS ${OMBRIX_PACKAGE_OUTPUTS})
+
+# The package's files the site lists, copied from the assembled package into site/ombrix/.
+foreach(file ${OMBRIX_SITE_LIST})
+    if(file MATCHES "^ombrix/(.+)$")
+        set(packaged ${OMBRIX_PACKAGE_DIR}/${CMAKE_MATCH_1})
+        add_custom_command(OUTPUT ${OMBRIX_SITE_DIR}/${file}
+                           COMMAND ${CMAKE_COMMAND} -E copy ${packaged} ${OMBRIX_SITE_DIR}/${file}
+                           DEPENDS ${packaged})
+        list(APPEND OMBRIX_SITE_OUTPUTS ${OMBRIX_SITE_DIR}/${file})
+    endif()
+endforeach()
+add_custom_target(ombrix-site ALL DEPENDS ${OMBRIX_SITE_OUTPUTS})
+add_dependencies(ombrix-site ombrix-package)

@@ -2,6 +2,7 @@
 // and the page's events, put together; the start from the URL, a shared link or the saved game.
 import { pointName } from "./board.js";
 import { Engine } from "./engine.js";
+import { createEngine } from "./ombrix/index.js";
 import { createController, DEFAULT_SETTINGS } from "./controller.js";
 import { createRenderer, fillSettingControls } from "./render.js";
 import { listen } from "./events.js";
@@ -19,8 +20,9 @@ const engine = new Engine({
     onFault: (reason) => controller.engineFault(reason),
     onReady: (module) => controller.engineReady(module),
     onState: showEngineState,
+    create: createEngine,
     // ?engine=plain runs the module without SIMD even where SIMD is there, to compare them.
-    workerUrl: read.plainEngine ? "engine-worker.js?engine=plain" : undefined,
+    simd: read.plainEngine ? false : undefined,
 });
 
 // The engine's lines, points named as on the board beside the raw protocol line.

@@ -349,7 +349,7 @@ export function createController({ engine, storage = {}, settings = {} }) {
         const depth = levelDepth(state.settings.level);
         if (depth && engine.hasAnalysis) {
             if (engine.asking) engine.stop();
-            const result = await engine.reviewPosition(position, own, { depth });
+            const result = await engine.evaluate(position, own, { depth });
             if (result?.best) {
                 const { best } = result;
                 const report = makeReport("search", own, {
@@ -572,19 +572,18 @@ export function createController({ engine, storage = {}, settings = {} }) {
     // Depths of analysis until the time per move is spent, the first one whatever the time.
     async function analysedHint(node, own) {
         if (engine.asking) engine.stop();
-        const budget = state.settings.timeMs;
-        const started = performance.now();
-        let json = null;
-        if (await engine.analysisBegin(positionOf(node), own, state.settings.lines)) {
-            for (;;) {
-                const left = budget - (performance.now() - started);
-                if (json && left < 1) break;
-                const next = await engine.analysisStep(json ? Math.ceil(left) : 0);
-                if (!next) break;
-                json = next;
-            }
-        }
+        if (!hasMove(node)) return null;
+        const json = await engine.analyse(positionOf(node), own, {
+            lines: state.settings.lines,
+            timeMs: state.settings.timeMs,
+        });
         return json?.candidates.length ? analysisReport("hint", own, json) : null;
+    }
+
+    // Whether the position has a move to search: no five on the board and a free point.
+    function hasMove(node) {
+        const { board, over } = positionAt(state.tree, node);
+        return !(over && !over.resigned) && !isFull(board);
     }
 
     // Without the analysis layer: the brain's move and its root candidates.
@@ -647,26 +646,32 @@ export function createController({ engine, storage = {}, settings = {} }) {
         const current = () => live.session === session && live.on && state.node === node;
         let last = node.analysis ?? null;
         let why = "";
+        const limit = state.settings.depthMs;
+        let started = performance.now();
+        // A run that is no longer the board's ends at its next depth.
+        const stale = new AbortController();
         try {
-            const count = await engine.analysisBegin(positionOf(node), own, state.settings.lines);
-            if (!current()) return;
-            if (!count) why = overAt(node) ? "The game is over here." : "There is no move to analyse here.";
-            while (current() && count) {
-                const limit = state.settings.depthMs;
-                const started = performance.now();
-                const json = await engine.analysisStep(limit);
+            if (!hasMove(node))
+                why = overAt(node) ? "The game is over here." : "There is no move to analyse here.";
+            else {
+                await engine.analyse(positionOf(node), own, {
+                    lines: state.settings.lines,
+                    depthTimeMs: limit,
+                    signal: stale.signal,
+                    onDepth: (json) => {
+                        if (!current()) return stale.abort(new EngineStopped("stale"));
+                        const found = analysisReport("analysis", own, json);
+                        found.ended = json.candidates.length > 0 && json.candidates.every((c) => c.proven);
+                        // A deeper depth replaces what an earlier visit found; a shallower one waits.
+                        if (!node.analysis || found.depth >= node.analysis.depth) node.analysis = found;
+                        last = found;
+                        if (state.hintWanted === node) showHint(node, found);
+                        changed();
+                        started = performance.now();
+                    },
+                });
                 if (!current()) return;
-                if (!json) {
-                    why = stopReason(last, limit, performance.now() - started);
-                    break;
-                }
-                const found = analysisReport("analysis", own, json);
-                found.ended = json.candidates.length > 0 && json.candidates.every((c) => c.proven);
-                // A deeper depth replaces what an earlier visit found; a shallower one waits.
-                if (!node.analysis || found.depth >= node.analysis.depth) node.analysis = found;
-                last = found;
-                if (state.hintWanted === node) showHint(node, found);
-                changed();
+                why = stopReason(last, limit, performance.now() - started);
             }
         } catch (error) {
             if (!(error instanceof EngineStopped)) throw error;
@@ -712,9 +717,9 @@ export function createController({ engine, storage = {}, settings = {} }) {
     }
 
     // -----------------------------------------------------------------------------------------
-    // The review of the line on the board: each position scored (in one call per game where the
-    // module has it, else one call per position), each move marked from its mover's score before
-    // and after it. Moves the match runner assigned are the opening and are not judged.
+    // The review of the line on the board, in one call: each position scored, each move marked
+    // from its mover's score before and after it. Moves the match runner assigned are the opening
+    // and are not judged.
 
     const reviewGame = act(async () => {
         const { review } = state;
@@ -744,8 +749,7 @@ export function createController({ engine, storage = {}, settings = {} }) {
         const intact = () => !review.cancelled && state.tree === tree;
         const assigned = assignedCount(nodes);
         try {
-            if (engine.hasGameReview) await reviewInOneCall(tree, nodes, assigned, intact);
-            else await reviewByPosition(tree, nodes, assigned, intact);
+            await reviewLine(tree, nodes, assigned, intact);
         } catch (error) {
             if (!(error instanceof EngineStopped)) throw error;
             if (intact()) notify("The review was stopped: the engine was restarted.");
@@ -774,87 +778,47 @@ export function createController({ engine, storage = {}, settings = {} }) {
         return Math.min(marked || state.settings.assigned, nodes.length - 1);
     }
 
-    async function reviewByPosition(tree, nodes, assigned, intact) {
-        for (const node of nodes) {
-            if (!intact()) return;
-            const ended = positionAt(tree, node).over;
-            // A five or a full board ends the game: the side to move has lost, or it is a draw.
-            if (ended && !ended.resigned)
-                node.review = { ...node.review, score: ended.winner === EMPTY ? 0 : -SCORE_WIN, best: "" };
-            else {
-                const result = await engine.reviewPosition(positionOf(node), toMove(node));
-                if (!result || !intact()) return;
-                node.review = {
-                    ...node.review,
-                    score: result.score,
-                    best: result.best?.move ?? "",
-                    depth: result.depth,
-                    proven: result.proven,
-                };
-                tree.reviewDepth = result.depth ?? REVIEW_DEPTH;
-            }
-            node.score = fromEngine(node.review.score, toMove(node), node.review.proven)?.black;
-            state.review.done += 1;
-            changed();
-        }
-        for (let i = 1; i < nodes.length && intact(); i++) {
-            const [before, after] = [nodes[i - 1].review?.score, nodes[i].review?.score];
-            if (before === undefined || after === undefined) break;
-            nodes[i].review.mark = i <= assigned ? "" : await engine.reviewMark(before, -after);
-            nodes[i].review.assigned = i <= assigned;
-        }
-    }
-
-    async function reviewInOneCall(tree, nodes, assigned, intact) {
+    async function reviewLine(tree, nodes, assigned, intact) {
         const stones = [...tree.setup, ...nodes.slice(1)].map(({ x, y, colour }) => ({ x, y, colour }));
-        const total = await engine.reviewGameBegin({
-            width: tree.width,
-            height: tree.height,
-            stones,
-            assigned: assigned + tree.setup.length,
-            depth: 0,
-            timeMs: 0,
-        });
-        if (!total) return reviewByPosition(tree, nodes, assigned, intact);
-        state.review.total = total;
-        for (;;) {
-            const step = await engine.reviewGameStep();
-            if (!step || !intact()) return;
-            if (!step.moves) {
-                state.review.done = step.done;
-                changed();
-                continue;
-            }
-            const moves = step.moves.slice(-(nodes.length - 1));
-            moves.forEach((move, i) => {
-                const node = nodes[i + 1];
-                const parent = nodes[i];
-                if (move.before !== undefined)
-                    parent.review = {
-                        ...parent.review,
-                        score: move.before,
-                        best: move.best?.move ?? "",
-                        depth: move.depth ?? step.depth,
-                        proven: move.before_proven ?? move.proven,
-                    };
-                if (move.after !== undefined)
-                    node.review = {
-                        ...node.review,
-                        score: -move.after,
-                        proven: move.after_proven ?? move.proven,
-                    };
+        const game = await engine.reviewGame(
+            { width: tree.width, height: tree.height, stones, assigned: assigned + tree.setup.length },
+            {
+                onProgress: ({ done, total }) => {
+                    if (!intact()) return;
+                    Object.assign(state.review, { done, total });
+                    changed();
+                },
+            },
+        );
+        if (!intact()) return;
+        const moves = game.moves.slice(-(nodes.length - 1));
+        moves.forEach((move, i) => {
+            const node = nodes[i + 1];
+            const parent = nodes[i];
+            if (move.before !== undefined)
+                parent.review = {
+                    ...parent.review,
+                    score: move.before,
+                    best: move.best?.move ?? "",
+                    depth: move.depth ?? game.depth,
+                    proven: move.before_proven ?? move.proven,
+                };
+            if (move.after !== undefined)
                 node.review = {
                     ...node.review,
-                    mark: i < assigned ? "" : (move.mark ?? ""),
-                    assigned: i < assigned,
+                    score: -move.after,
+                    proven: move.after_proven ?? move.proven,
                 };
-            });
-            for (const node of nodes)
-                if (node.review?.score !== undefined)
-                    node.score = fromEngine(node.review.score, toMove(node), node.review.proven)?.black;
-            if (step.depth) tree.reviewDepth = step.depth;
-            return;
-        }
+            node.review = {
+                ...node.review,
+                mark: i < assigned ? "" : (move.mark ?? ""),
+                assigned: i < assigned,
+            };
+        });
+        for (const node of nodes)
+            if (node.review?.score !== undefined)
+                node.score = fromEngine(node.review.score, toMove(node), node.review.proven)?.black;
+        if (game.depth) tree.reviewDepth = game.depth;
     }
 
     // A summary per side of the main line's review: how many moves of each mark.

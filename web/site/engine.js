@@ -1,14 +1,20 @@
-// The engine in its Web Worker: the worker's life cycle (loading, idle, thinking, failed) and
-// the protocol lines that bring it to the position the page asks about. The page names a
-// position and the colour to play; this module works out whether TAKEBACK and TURN take the
-// worker's board there or the whole position must be sent, and every answer carries the
-// position it was asked for, so that the page can drop an answer about another one.
-// Beyond the time per move, a worker that says nothing is stuck.
+// The engine of the board page: the package `ombrix` (served in ombrix/), its worker and its API,
+// given as its createEngine (the page's app.js imports it; a test gives a stand-in).
+// This module keeps the engine's life cycle (loading, idle, thinking, failed), restarts an engine
+// that stops answering, and brings the brain's protocol session to the position the page asks
+// about: it works out whether TAKEBACK and TURN take the brain's board there or the whole position
+// must be sent, and every move carries the position it was asked for, so that the page can drop
+// an answer about another one.
+
+// Beyond the time per move, an engine that says nothing is stuck.
 export const WATCHDOG_GRACE_MS = 5000;
 // How long one review position or one depth of analysis with no time limit may search before the
-// worker counts as stuck: far beyond what a depth takes on a slow phone.
+// engine counts as stuck: far beyond what a depth takes on a slow phone.
 export const REVIEW_POSITION_MS = 60000;
 export const UNLIMITED_STEP_MS = 600000;
+// The deepest depth the package analyses: live analysis goes on until the result is final, a
+// depth takes too long or it is stopped.
+const DEEPEST = 60;
 
 // Stone values of the protocol's BOARD lines (the brain's own stones, the opponent's).
 const OWN = 1;
@@ -23,9 +29,15 @@ export function positionKey({ width, height, stones }) {
     return `${width}x${height}:` + stones.map((s) => `${s.x},${s.y},${s.colour}`).join(";");
 }
 
+// The position in the package's text form, for `toMove`: each stone x,y,c with c 1 for the side
+// to move, in the order the stones were placed (set-up stones need not alternate).
+export function packagePosition({ width, height, stones }, toMove) {
+    return [width, height, ...stones.map((s) => `${s.x},${s.y},${s.colour === toMove ? 1 : 2}`)].join(" ");
+}
+
 const sameStone = (a, b) => a.x === b.x && a.y === b.y && a.colour === b.colour;
 
-// The lines that take a worker holding `held` ({width, height, stones, own} or null) to a move
+// The lines that take a brain holding `held` ({width, height, stones, own} or null) to a move
 // request for `own` in `position`: TAKEBACK back to what the two share, then TURN for one new
 // opponent stone or BEGIN on an empty board; anything else is sent whole.
 export function requestLines(held, position, own, timeMs) {
@@ -55,38 +67,56 @@ export function requestLines(held, position, own, timeMs) {
 }
 
 export class Engine {
-    // onLine(line): every line the engine prints; onFault(reason): the worker was replaced;
+    // onLine(line): every line the brain prints; onFault(reason): the engine was restarted;
     // onReady(module, analysis): the module has loaded ("simd" or "plain"; whether it has the
-    // analysis layer); onState(state, timeMs).
-    // `workerUrl` may ask for the plain module: "engine-worker.js?engine=plain".
-    constructor({ onLine, onFault, onReady, onState, workerUrl = "engine-worker.js" }) {
-        Object.assign(this, { onLine, onFault, onReady, onState, workerUrl });
-        this.worker = null;
+    // analysis layer); onState(state, timeMs). `create` is the package's createEngine; `simd:
+    // false` runs the plain module where the SIMD one would run.
+    constructor({ onLine, onFault, onReady, onState, create, simd }) {
+        Object.assign(this, { onLine, onFault, onReady, onState, simd, create });
+        this.current = null; // the engine of this start: {engine, session, loaded}
         this.state = "loading";
-        this.request = null; // {resolve, reject, timer, timeMs, messages, key, own, position}
-        this.asks = new Map(); // id -> {resolve, reject, timer}: the questions not yet answered
-        this.nextId = 1;
-        this.held = null; // the position on the worker's board: {width, height, stones, own}
-        this.hasAnalysis = false; // whether the module has the analysis layer
-        this.hasGameReview = false; // and the review of a whole game in one call
+        this.timeMs = 0; // the time of the move request under way
+        this.calls = new Set(); // the calls not yet answered: {reject, timer}
+        this.queue = Promise.resolve();
+        this.held = null; // the position on the brain's board: {width, height, stones, own}
+        this.hasAnalysis = true;
     }
 
+    // Starts an engine: the package's worker, a protocol session on it. The calls made meanwhile
+    // wait for it.
     start() {
-        const worker = new Worker(this.workerUrl);
-        worker.onmessage = (event) => {
-            if (worker !== this.worker) return;
-            const data = event.data;
-            if (data.line !== undefined) this.line(data.line);
-            else if (data.id !== undefined) this.answer(data.id, data.answer);
-            else if (data.ready) this.ready(data.module, data.analysis, data.reviewGame);
-            else if (data.log !== undefined) this.onLine(data.log);
-        };
-        worker.onerror = (event) => {
-            event.preventDefault();
-            if (worker === this.worker) this.fault("the engine stopped with an error");
-        };
-        this.worker = worker;
+        const current = { engine: null, session: null };
+        current.loaded = (async () => {
+            const engine = await this.create({
+                simd: this.simd,
+                onError: () => {
+                    if (current === this.current) this.fault("the engine stopped with an error");
+                },
+            });
+            current.engine = engine;
+            if (current !== this.current) {
+                engine.close();
+                throw new EngineStopped("stopped");
+            }
+            current.session = await engine.protocol({
+                onLine: (line) => current === this.current && this.onLine(line),
+            });
+            return current;
+        })();
+        current.loaded.then(
+            () => {
+                if (current !== this.current) return;
+                this.onReady(current.engine.module, true);
+                this.setState(this.moving ? "thinking" : "idle");
+            },
+            () => {
+                if (current === this.current) this.fault("the engine failed to load");
+            },
+        );
+        this.current = current;
+        this.queue = Promise.resolve();
         this.held = null;
+        this.moving = false;
         this.setState("loading");
     }
 
@@ -96,204 +126,178 @@ export class Engine {
 
     setState(state) {
         this.state = state;
-        this.onState(state, this.request?.timeMs ?? 0);
+        this.onState(state, this.timeMs);
     }
 
-    ready(module, analysis, reviewGame) {
-        this.hasAnalysis = analysis;
-        this.hasGameReview = Boolean(reviewGame);
-        const first = this.asks.values().next().value;
-        if (first) this.armAsk(first);
-        this.onReady(module, analysis);
-        if (this.request) {
-            this.armWatchdog();
-            this.setState("thinking");
-        } else this.setState("idle");
-    }
-
-    // The watchdog starts once the module has loaded: loading is not thinking.
-    armWatchdog() {
-        const request = this.request;
-        request.timer = setTimeout(
-            () => this.fault("the engine gave no answer in time"),
-            request.timeMs + WATCHDOG_GRACE_MS,
-        );
-    }
-
-    // Stops whatever the engine is doing: the worker is replaced (a search cannot be interrupted
-    // from outside); what waited for it is rejected.
+    // Stops whatever the engine is doing: the engine is closed and another started (a search
+    // cannot be interrupted from outside); what waited for it is rejected.
     stop() {
-        if (this.state !== "thinking" && !this.asks.size) return;
+        if (!this.moving && !this.asking) return;
         this.replace();
     }
 
-    // Whether a question to the worker is still unanswered (a search of the analysis layer).
+    // Whether a call other than a move is still unanswered (an analysis, a review).
     get asking() {
-        return this.asks.size > 0;
+        return [...this.calls].some((call) => call.asks);
     }
 
     replace() {
-        const request = this.request;
-        this.request = null;
-        if (request) {
-            clearTimeout(request.timer);
-            request.reject(new EngineStopped("stopped"));
-        }
-        this.rejectAsks("stopped");
-        this.worker.terminate();
+        this.rejectCalls("stopped");
+        const old = this.current;
+        old.loaded.then(({ engine }) => engine.close()).catch(() => {});
         this.start();
     }
 
-    send(lines) {
-        this.worker.postMessage(lines.map((l) => l + "\n").join(""));
+    rejectCalls(reason) {
+        for (const call of this.calls) {
+            clearTimeout(call.timer);
+            call.reject(new EngineStopped(reason));
+        }
+        this.calls.clear();
+        this.moving = false;
     }
 
-    // The engine's move for `own` in `position`: {key, own, x, y, messages}. Rejects with
-    // EngineStopped when the worker fails or is stopped first.
-    move(position, own, timeMs) {
+    // Runs `run(engine, session, arm)` after the calls before it, once the engine has loaded.
+    // `expectMs` is how long it may search: the watchdog restarts an engine that stays silent
+    // longer than that and the grace; `arm(ms)` starts that count again (a new depth). `asks`:
+    // a question the page waits on (not a move, nor a protocol line sent on the way).
+    call(expectMs, run, asks = true) {
         if (this.state === "failed") return Promise.reject(new EngineStopped("the engine failed to load"));
-        // A move waits for nothing: a search still running in the worker is given up.
-        if (this.request || this.asks.size) this.replace();
-        const lines = requestLines(this.held, position, own, timeMs);
+        const current = this.current;
         return new Promise((resolve, reject) => {
-            this.request = { resolve, reject, timer: null, timeMs, messages: [], own, position };
-            if (this.state !== "loading") {
-                this.armWatchdog();
-                this.setState("thinking");
-            }
-            this.send(lines);
+            const call = { reject, timer: null, asks };
+            this.calls.add(call);
+            const arm = (ms) => {
+                clearTimeout(call.timer);
+                call.timer = setTimeout(
+                    () => this.fault("the engine gave no answer in time"),
+                    ms + WATCHDOG_GRACE_MS,
+                );
+            };
+            const live = () => this.current === current && this.calls.has(call);
+            this.queue = this.queue.then(async () => {
+                // The watchdog starts once the module has loaded: loading is not thinking.
+                await current.loaded.catch(() => {});
+                if (!live()) return;
+                arm(expectMs);
+                try {
+                    const result = await run(current.engine, current.session, arm);
+                    if (live()) resolve(result);
+                } catch (error) {
+                    // The page asks only about positions it has checked: any other error is
+                    // the engine's own (a crash of its module), and it starts again. What a
+                    // replaced engine says on its way out is its stopping.
+                    if (!live()) return;
+                    if (error instanceof EngineStopped) reject(error);
+                    else this.fault("the engine stopped with an error");
+                } finally {
+                    clearTimeout(call.timer);
+                    this.calls.delete(call);
+                }
+            });
         });
     }
 
-    // Takes the move the worker just played off its board again, when it is the last stone
-    // there: the worker then holds the position the move was asked for.
+    // The engine's move for `own` in `position`: {key, own, x, y, messages}. Rejects with
+    // EngineStopped when the engine fails or is stopped first.
+    move(position, own, timeMs) {
+        if (this.state === "failed") return Promise.reject(new EngineStopped("the engine failed to load"));
+        // A move waits for nothing: a search still running is given up.
+        if (this.moving || this.asking) this.replace();
+        const lines = requestLines(this.held, position, own, timeMs);
+        this.timeMs = timeMs;
+        this.moving = true;
+        if (this.state !== "loading") this.setState("thinking");
+        return this.call(
+            timeMs,
+            async (engine, session) => {
+                const answer = await session.send(lines.join("\n") + "\n");
+                const messages = answer.filter((l) => l.startsWith("MESSAGE ")).map((l) => l.slice(8));
+                const move = answer.map((l) => /^(\d+),(\d+)$/.exec(l)).find(Boolean);
+                if (!move) return this.fault("the engine gave no move");
+                const x = Number(move[1]);
+                const y = Number(move[2]);
+                this.held = { ...position, stones: [...position.stones, { x, y, colour: own }], own };
+                this.moving = false;
+                this.setState("idle");
+                return { key: positionKey(position), own, x, y, messages };
+            },
+            false,
+        );
+    }
+
+    // Takes the move the brain just played off its board again, when it is the last stone
+    // there: the brain then holds the position the move was asked for.
     takeBackAnswer({ x, y }) {
         const last = this.held?.stones[this.held.stones.length - 1];
         if (!last || last.x !== x || last.y !== y) return false;
-        this.send([`TAKEBACK ${x},${y}`]);
+        this.call(0, (engine, session) => session.send(`TAKEBACK ${x},${y}\n`), false).catch(() => {});
         this.held.stones.pop();
         return true;
     }
 
-    // The engine's ranked root candidates on the worker's board for the side it last played:
-    // {rule, moves: [{x, y}]}, best first.
+    // The brain's ranked root candidates on its board for the side it last played:
+    // {rule, moves: [{x, y}]}, best first; the rule is the package's name for it.
     candidates() {
-        return this.ask({ candidates: OWN });
+        return this.call(0, (engine, session) => session.candidates());
     }
 
-    // Live analysis of `position` for `toMove`, up to `lines` candidates: how many will be
-    // searched (0: nothing to analyse there). Then each analysisStep(ms) is the next depth's
-    // report ({depth, candidates: [{x, y, move, score, ending, line, proven?, estimate?}]}), or
-    // null when no more will come; `ms` 0 lets a depth take what it needs. The worker's game is
-    // left as it was.
-    analysisBegin(position, toMove, lines) {
-        return this.ask({ analyse: { position: { ...position, toMove }, lines } }, 0);
-    }
-
-    async analysisStep(timeMs) {
-        const text = await this.ask({ step: timeMs }, timeMs || UNLIMITED_STEP_MS);
-        return text ? JSON.parse(text) : null;
-    }
-
-    // One position of a game scored for the side to move: {score, chance, ending, best, depth?,
-    // proven?, estimate?}; null for a position the engine cannot score.
-    async reviewPosition(position, toMove, { depth = 0, timeMs = 0 } = {}) {
-        const text = await this.ask(
-            { review: { position: { ...position, toMove }, depth, timeMs } },
-            timeMs || REVIEW_POSITION_MS,
-        );
-        return text ? JSON.parse(text) : null;
-    }
-
-    // The class of a move from the mover's score before and after it ("" for none).
-    reviewMark(before, after) {
-        return this.ask({ mark: [before, after] }, 0);
-    }
-
-    // A whole game reviewed in the module (where it has that call): the number of positions to
-    // search (0: a game it cannot read; null: no such call in this build), then each
-    // reviewGameStep() is {done, total} or the finished review ({moves, summary, depth}).
-    async reviewGameBegin(game) {
-        return this.ask({ reviewGame: game }, 0);
-    }
-
-    async reviewGameStep(timeMs) {
-        const text = await this.ask({ reviewStep: true }, timeMs || REVIEW_POSITION_MS);
-        return text ? JSON.parse(text) : null;
-    }
-
-    // A question to the worker, sent with a key ({id, ...}) and answered with it ({id, answer}),
-    // so that an answer never goes to another question. `expectMs` is how long the call may
-    // search: the watchdog replaces a worker that stays silent longer than that and the grace.
-    ask(message, expectMs = 0) {
-        if (this.state === "failed") return Promise.reject(new EngineStopped("the engine failed to load"));
-        const id = this.nextId++;
-        return new Promise((resolve, reject) => {
-            // A move request before it in the worker's queue adds its time.
-            const ask = { resolve, reject, timer: null, expectMs: expectMs + (this.request?.timeMs ?? 0) };
-            this.asks.set(id, ask);
-            if (this.state !== "loading" && this.asks.size === 1) this.armAsk(ask);
-            this.worker.postMessage({ id, ...message });
-        });
-    }
-
-    // An ask's watchdog counts from the first answer-less moment: the later asks queue behind
-    // the earlier, so each is timed from the answer before it.
-    armAsk(ask) {
-        clearTimeout(ask.timer);
-        ask.timer = setTimeout(
-            () => this.fault("the engine gave no answer in time"),
-            ask.expectMs + WATCHDOG_GRACE_MS,
+    // Analysis of `position` for `toMove`: up to `lines` candidates, depth after depth, each
+    // given to onDepth ({depth, candidates: [{x, y, move, score, ending, line, proven, estimate}]})
+    // as it completes. `timeMs` is the time in all (the first depth whole); without it the
+    // analysis deepens until the result is final or a depth does not complete in `depthTimeMs`
+    // (0: a depth takes what it needs). Resolves to the last depth completed.
+    analyse(position, toMove, { lines, timeMs = 0, depthTimeMs = 0, onDepth, signal }) {
+        const first = depthTimeMs || UNLIMITED_STEP_MS;
+        const next = depthTimeMs || timeMs || UNLIMITED_STEP_MS;
+        return this.call(first, (engine, session, arm) =>
+            engine.analyse(packagePosition(position, toMove), {
+                lines,
+                ...(timeMs ? { timeMs } : { depth: DEEPEST }),
+                ...(depthTimeMs ? { depthTimeMs } : {}),
+                signal,
+                onDepth: (report) => {
+                    arm(next);
+                    onDepth?.(report);
+                },
+            }),
         );
     }
 
-    answer(id, value) {
-        const ask = this.asks.get(id);
-        if (!ask) return;
-        clearTimeout(ask.timer);
-        this.asks.delete(id);
-        // The next question in line starts searching now.
-        const next = this.asks.values().next().value;
-        if (next) this.armAsk(next);
-        ask.resolve(value);
+    // One position scored for the side to move, as a review scores it: {score, chance, ending,
+    // best, depth, proven, estimate}; `depth` 0 for the review's default budget.
+    evaluate(position, toMove, { depth = 0 } = {}) {
+        return this.call(REVIEW_POSITION_MS, (engine) =>
+            engine.evaluate(packagePosition(position, toMove), depth ? { depth } : {}),
+        );
     }
 
-    rejectAsks(reason) {
-        for (const ask of this.asks.values()) {
-            clearTimeout(ask.timer);
-            ask.reject(new EngineStopped(reason));
-        }
-        this.asks.clear();
+    // A whole game reviewed at the review's default budget: {width, height, stones: [{x, y,
+    // colour}], assigned}; resolves to the reviewed game ({moves, summary, depth}); onProgress
+    // gets {done, total} after each position.
+    reviewGame({ width, height, stones, assigned }, { onProgress } = {}) {
+        const moves = stones.map(({ x, y, colour }) => [x, y, colour === 1 ? "B" : "W"]);
+        return this.call(REVIEW_POSITION_MS, (engine, session, arm) =>
+            engine.reviewGame(
+                { width, height, moves, assigned },
+                {
+                    onProgress: (progress) => {
+                        arm(REVIEW_POSITION_MS);
+                        onProgress?.(progress);
+                    },
+                },
+            ),
+        );
     }
 
-    line(text) {
-        this.onLine(text);
-        const request = this.request;
-        if (text.startsWith("MESSAGE ")) {
-            request?.messages.push(text.slice(8));
-            return;
-        }
-        const move = /^(\d+),(\d+)$/.exec(text);
-        if (!move || !request) return;
-        clearTimeout(request.timer);
-        this.request = null;
-        const x = Number(move[1]);
-        const y = Number(move[2]);
-        const { position, own } = request;
-        this.held = { ...position, stones: [...position.stones, { x, y, colour: own }], own };
-        this.setState("idle");
-        request.resolve({ key: positionKey(position), own, x, y, messages: request.messages });
-    }
-
-    // A worker that fails before its module has loaded will fail again: the engine is
-    // reported as failed, not restarted in a loop.
+    // An engine that fails before its module has loaded will fail again: the engine is reported
+    // as failed, not restarted in a loop.
     fault(reason) {
         if (this.state === "loading") {
-            this.worker.terminate();
-            this.worker = null;
-            this.request?.reject(new EngineStopped(reason));
-            this.request = null;
-            this.rejectAsks(reason);
+            const old = this.current;
+            this.current = null;
+            this.rejectCalls(reason);
+            old?.loaded.then(({ engine }) => engine.close()).catch(() => {});
             this.setState("failed");
         } else this.replace();
         this.onFault(reason);

@@ -27,16 +27,16 @@ export const THREATS = {
     "O3>1": ["threat move: the opponent has threes it cannot all stop", -(SCORE_WIN - 4)],
 };
 
-// The root rule codes of the engine's candidates call (web/engine/web_brain.cpp, RootRule), and
-// the words for each.
-export const ROOT_RULES = [
-    "the moves its search starts from",
-    "completes five",
-    "must block a four",
-    "cannot block every four",
-    "makes an open four",
-    "cannot stop every three",
-];
+// The engine's root rules, as the package names them in a session's candidates, and the words
+// for each.
+export const ROOT_RULES = {
+    search: "the moves its search starts from",
+    "own-four": "completes five",
+    "block-four": "must block a four",
+    "double-four-loss": "cannot block every four",
+    "own-three": "makes an open four",
+    "three-loss": "cannot stop every three",
+};
 
 // "0M": one move left that does not lose (no score given), or none at all: then the engine
 // keeps the best of its last full pass, and its score says whether every move loses.

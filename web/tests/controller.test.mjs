@@ -14,7 +14,6 @@ class FakeEngine {
         this.pending = [];
         this.state = "idle";
         this.hasAnalysis = true;
-        this.hasGameReview = false;
         this.stops = 0;
     }
     get busy() {
@@ -30,23 +29,21 @@ class FakeEngine {
     move(...args) {
         return this.wait("move", args);
     }
-    reviewPosition(...args) {
-        return this.wait("review", args);
+    evaluate(...args) {
+        return this.wait("evaluate", args);
     }
-    analysisBegin(...args) {
-        return this.wait("begin", args);
+    analyse(...args) {
+        return this.wait("analyse", args);
     }
-    analysisStep(...args) {
-        return this.wait("step", args);
+    reviewGame(...args) {
+        return this.wait("reviewGame", args);
     }
-    reviewMark(...args) {
-        return this.wait("mark", args);
-    }
-    reviewGameBegin(...args) {
-        return this.wait("gameBegin", args);
-    }
-    reviewGameStep(...args) {
-        return this.wait("gameStep", args);
+    // A depth of the oldest analysis under way, given to its onDepth as the engine gives it.
+    async depth(report) {
+        const p = this.pending.find((p) => p.call === "analyse");
+        assert.ok(p, "no analysis runs");
+        p.args[2].onDepth(report);
+        await new Promise((resolve) => setTimeout(resolve, 0));
     }
     stop() {
         this.stops++;
@@ -142,7 +139,6 @@ test("live analysis keeps each depth on its node and shows it at once when the b
     const { engine, controller, state } = started({ personColour: "black" }, { move: () => move(8, 8) });
     controller.importText("(;GM[4]SZ[15];B[hh];W[ii];B[jj])", "The record");
     controller.toggleAnalysis();
-    await engine.answer("begin", 2);
     const depth = (d, score) => ({
         depth: d,
         candidates: [
@@ -151,7 +147,7 @@ test("live analysis keeps each depth on its node and shows it at once when the b
         ],
     });
     // White to move after three moves: White's +200 is Black's -2.0.
-    await engine.answer("step", depth(4, 200));
+    await engine.depth(depth(4, 200));
     const here = state.node;
     assert.equal(controller.report().source, "analysis");
     assert.equal(controller.report().score.black, -200);
@@ -160,20 +156,18 @@ test("live analysis keeps each depth on its node and shows it at once when the b
     const stops = engine.stops;
     controller.key("ArrowLeft");
     assert.ok(engine.stops > stops);
-    await engine.answer("begin", 2);
-    await engine.answer("step", depth(2, 30));
+    await engine.depth(depth(2, 30));
     assert.equal(controller.report().depth, 2);
     controller.key("ArrowRight");
     assert.equal(state.node, here);
     // At once: the depth found before, while the new search starts again.
     assert.equal(controller.report().depth, 4);
-    await engine.answer("begin", 2);
-    await engine.answer("step", depth(2, 10));
+    await engine.depth(depth(2, 10));
     assert.equal(controller.report().depth, 4, "a shallower depth does not replace a deeper one");
-    await engine.answer("step", depth(5, 260));
+    await engine.depth(depth(5, 260));
     assert.equal(controller.report().depth, 5);
     // The search ends by itself: it says why and the button follows.
-    await engine.answer("step", "");
+    await engine.answer("analyse", depth(5, 260));
     assert.equal(state.live.running, false);
     assert.equal(state.live.on, true);
     assert.match(state.live.words, /^Stopped at depth 5: /);
@@ -185,14 +179,31 @@ test("live analysis keeps each depth on its node and shows it at once when the b
 });
 
 test("a review marks the main line, never the assigned opening, and sums it up per side", async () => {
-    // The side to move's scores; the assigned first two moves would be mistakes, the third is one.
+    // The side to move's scores; the engine judges the third move a mistake and not the two
+    // assigned ones before it.
     const scores = [0, 500, -30, 400, -999998, 0];
-    let asked = 0;
+    const best = { x: 0, y: 0, move: "a15", line: [] };
+    let asked = null;
     const { controller, state } = started(
         {},
         {
-            review: () => ({ score: scores[asked++], best: { x: 0, y: 0, move: "a15" }, depth: 8 }),
-            mark: (before, after) => (before - after > 300 ? "mistake" : ""),
+            reviewGame: (game) => {
+                asked = game;
+                const moves = game.stones.map(({ x, y }, i) =>
+                    i < game.assigned
+                        ? { x, y, assigned: true }
+                        : {
+                              x,
+                              y,
+                              before: scores[i],
+                              after: -scores[i + 1],
+                              depth: 8,
+                              best,
+                              mark: i === 2 ? "mistake" : "",
+                          },
+                );
+                return { depth: 8, moves };
+            },
         },
     );
     controller.importText(
@@ -200,6 +211,17 @@ test("a review marks the main line, never the assigned opening, and sums it up p
         "The record",
     );
     await controller.reviewGame();
+    assert.equal(asked.assigned, 2);
+    assert.deepEqual(
+        asked.stones.map((s) => [s.x, s.y, s.colour]),
+        [
+            [7, 7, 1],
+            [8, 8, 2],
+            [9, 9, 1],
+            [10, 10, 2],
+            [11, 11, 1],
+        ],
+    );
     const line = [];
     for (let n = state.tree.root.children[0]; n; n = n.children[0]) line.push(n);
     assert.deepEqual(
@@ -225,51 +247,44 @@ test("a review marks the main line, never the assigned opening, and sums it up p
 // The module's one-call review judges each move in one search and says which forced results are
 // proven: an unproven one is shown as the engine's estimate, a proven one as forced.
 test("a review in one call keeps the proven and the estimated forced results apart", async () => {
-    const steps = [
-        { done: 1, total: 3 },
-        {
-            depth: 12,
-            moves: [
-                {
-                    colour: "B",
-                    x: 7,
-                    y: 7,
-                    before: 20,
-                    before_proven: false,
-                    after: 10,
-                    after_proven: false,
-                    mark: "",
-                },
-                // White to move: the search calls it lost, the prover does not confirm it.
-                {
-                    colour: "W",
-                    x: 8,
-                    y: 8,
-                    before: -999990,
-                    before_proven: false,
-                    after: -999990,
-                    after_proven: false,
-                    mark: "",
-                },
-                // Black to move: a proven win in 3.
-                {
-                    colour: "B",
-                    x: 9,
-                    y: 9,
-                    before: 999995,
-                    before_proven: true,
-                    after: 999997,
-                    after_proven: true,
-                    mark: "",
-                },
-            ],
-        },
-    ];
-    const { engine, controller, state } = started(
-        {},
-        { gameBegin: () => 3, gameStep: () => steps.shift() ?? "" },
-    );
-    engine.hasGameReview = true;
+    const game = {
+        depth: 12,
+        moves: [
+            {
+                colour: "B",
+                x: 7,
+                y: 7,
+                before: 20,
+                before_proven: false,
+                after: 10,
+                after_proven: false,
+                mark: "",
+            },
+            // White to move: the search calls it lost, the prover does not confirm it.
+            {
+                colour: "W",
+                x: 8,
+                y: 8,
+                before: -999990,
+                before_proven: false,
+                after: -999990,
+                after_proven: false,
+                mark: "",
+            },
+            // Black to move: a proven win in 3.
+            {
+                colour: "B",
+                x: 9,
+                y: 9,
+                before: 999995,
+                before_proven: true,
+                after: 999997,
+                after_proven: true,
+                mark: "",
+            },
+        ],
+    };
+    const { controller, state } = started({}, { reviewGame: () => game });
     controller.importText("(;GM[4]SZ[15];B[hh];W[ii];B[jj])", "The record");
     await controller.reviewGame();
     const line = [];

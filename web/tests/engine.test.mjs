@@ -19,10 +19,10 @@ const MODULES = ["plain", "simd"].map((kind) => {
     const name = kind === "plain" ? "ombrix-engine" : "ombrix-engine-simd";
     return {
         kind,
-        create: require(path.join(WASM_DIR, `site/${name}.js`)),
+        create: require(path.join(WASM_DIR, `engine/${name}.js`)),
         // Handed over as bytes: the module's own loader would fetch() it, which node cannot do
         // from a path.
-        wasmBinary: readFileSync(path.join(WASM_DIR, `site/${name}.wasm`)),
+        wasmBinary: readFileSync(path.join(WASM_DIR, `engine/${name}.wasm`)),
         bench: path.join(WASM_DIR, kind === "plain" ? "ombrix-bench.js" : "ombrix-bench-simd.js"),
     };
 });

@@ -1,6 +1,6 @@
 // The page's engine speed in headless Chromium: nodes per second as the engine's own
 // "MESSAGE AB" lines report them (the S: field), on fixed positions handed over with BOARD at a
-// fixed time per move, in the site's own Web Worker as scripts/serve-web serves it.
+// fixed time per move, in the package's Web Worker as the page starts it from scripts/serve-web.
 //
 //   node web/tests/speed.mjs [--rounds 3] [--positions 10] [--time 1000] [--file PATH]
 //                            [--engine auto|plain|native]
@@ -10,7 +10,7 @@
 // Positions come from tools/bench-positions.txt by default: the first N of them on which the
 // search runs until the clock stops it (a position decided by the threat rules, or won in a few
 // milliseconds, says little about speed and is skipped).
-// Each round goes over all positions in one fresh worker; the figure per position is the
+// Each round goes over all positions in one fresh engine; the figure per position is the
 // median over the rounds, and the summary is the median and mean of those. Not part of the
 // test run: timings depend on the machine's load.
 import { spawn } from "node:child_process";
@@ -64,42 +64,34 @@ function median(values) {
     return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 }
 
-// One round in the page: a fresh engine worker, the positions in turn; returns, per position,
-// the S: field of its last AB line (null when the clock did not end the search) and the
-// worker's module. With `wanted`, stops once that many positions have a figure.
+// One round in the page: a fresh engine (the package's worker, as the page starts it), the
+// positions in turn on its protocol session; returns, per position, the S: field of its last AB
+// line (null when the clock did not end the search) and the engine's module. With `wanted`,
+// stops once that many positions have a figure.
 function round(page, positions, time, wanted = Infinity) {
     return page.evaluate(
-        async ({ positions, time, wanted, workerUrl }) => {
-            const worker = new Worker(workerUrl);
-            let module = null;
-            let pending = null;
-            const lines = [];
-            worker.onmessage = (event) => {
-                if (event.data.ready) module = event.data.module ?? "plain";
-                if (event.data.line === undefined) return;
-                lines.push(event.data.line);
-                if (/^\d+,\d+$/.test(event.data.line) && pending) pending();
-            };
+        async ({ positions, time, wanted, simd }) => {
+            const { createEngine } = await import("./ombrix/index.js");
+            const engine = await createEngine({ simd });
+            const session = await engine.protocol();
             const speeds = [];
             for (const { start, stones } of positions) {
                 if (wanted !== null && speeds.filter((s) => s !== null).length >= wanted) break;
-                lines.length = 0;
-                const done = new Promise((resolve) => (pending = resolve));
                 const text = [start, `INFO timeout_turn ${time}`, "BOARD", ...stones, "DONE"];
-                worker.postMessage(text.map((l) => l + "\n").join(""));
-                await done;
+                const lines = await session.send(text.map((l) => l + "\n").join(""));
                 const ab = lines.filter((l) => l.startsWith("MESSAGE AB:")).pop();
                 const speed = ab && /F:T\S* S:(\d+)/.exec(ab);
                 speeds.push(speed ? Number(speed[1]) : null);
             }
-            worker.terminate();
+            const module = engine.module;
+            await engine.close();
             return { speeds, module };
         },
         {
             positions,
             time,
             wanted: wanted === Infinity ? null : wanted,
-            workerUrl: opts.engine === "plain" ? "engine-worker.js?engine=plain" : "engine-worker.js",
+            simd: opts.engine === "plain" ? false : undefined,
         },
     );
 }

@@ -253,8 +253,10 @@ test(
             const kept = await pageMoves();
             const [x, y] = await freePoint([6, 8], [9, 9], [5, 5], [10, 10]);
             const [worker] = page.workers();
+            // The package's worker takes its requests in onmessage: one that throws there crashes
+            // the worker, one that drops them leaves it silent.
             await worker.evaluate((fault) => {
-                self.engine.feed =
+                self.onmessage =
                     fault === "crash"
                         ? () => {
                               throw new Error("injected fault");

@@ -42,7 +42,7 @@ test("serve-web refuses paths that climb out of the site and serves the engine a
     for (const target of ["/../CMakeLists.txt", "/%2e%2e/%2e%2e/CMakeLists.txt", "/..%2f..%2fREADME.md"])
         assert.match(await raw(target), /^HTTP\/1\.1 403 /, target);
     assert.match(await raw("/missing.js"), /^HTTP\/1\.1 404 /);
-    const engine = await raw("/ombrix-engine.wasm");
+    const engine = await raw("/ombrix/wasm/ombrix-engine.wasm");
     assert.match(engine, /^HTTP\/1\.1 200 /);
     assert.match(engine, /content-type: application\/wasm/i);
 });
@@ -77,17 +77,18 @@ test(
         assert.equal(await moduleOf(), "simd");
         assert.equal(await page.textContent("#engine-module"), "WebAssembly with SIMD");
 
-        // A browser without WebAssembly SIMD: its validation of the probe fails. The worker script
-        // is served with that browser's answer in front of it (and no service worker in between).
+        // A browser without WebAssembly SIMD: its validation of the probe fails. The package's
+        // worker script is served with that browser's answer in front of it (and no service worker
+        // in between).
         for (const [query, blockSimd] of [
             ["&engine=plain", false],
             ["", true],
         ]) {
             await reopen({ serviceWorkers: "block" });
             const fetched = [];
-            await page.route(/ombrix-engine|engine-worker/, async (route) => {
+            await page.route(/ombrix-engine|ombrix\/worker\.js/, async (route) => {
                 fetched.push(new URL(route.request().url()).pathname);
-                if (!blockSimd || !route.request().url().includes("engine-worker.js"))
+                if (!blockSimd || !route.request().url().includes("ombrix/worker.js"))
                     return route.continue();
                 const response = await route.fetch();
                 const body = "WebAssembly.validate = () => false;\n" + (await response.text());

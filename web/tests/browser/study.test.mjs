@@ -166,8 +166,8 @@ test(
         await page.waitForFunction(() => document.body.dataset.engine === "idle");
         const [worker] = page.workers();
         await worker.evaluate(() => {
-            const feed = self.engine.feed;
-            self.engine.feed = (text) => setTimeout(() => feed(text), 2000);
+            const receive = self.onmessage;
+            self.onmessage = (event) => setTimeout(() => receive(event), 2000);
         });
         await point(7, 7).click();
         await page.keyboard.press("Home");
