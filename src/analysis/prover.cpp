@@ -225,23 +225,20 @@ class Searcher {
         return n;
     }
 
-    // Whether `side` playing at the empty (x, y) makes two fives at once (or more).
-    bool double_threat(int32_t x, int32_t y, int32_t side) {
-        if (!has_near(x, y, side, 3)) return false;
+    // The five points `side` would have through its stone at the empty (x, y), at most 2.
+    int32_t fives_made(int32_t x, int32_t y, int32_t side) {
+        if (!has_near(x, y, side, 3)) return 0;
         const Box old = place(x, y, side);
-        const bool yes = new_wins(x, y, side) >= 2;
+        const int32_t n = new_wins(x, y, side);
         undo(x, y, old);
-        return yes;
+        return n;
     }
 
+    // Whether `side` playing at the empty (x, y) makes two fives at once (or more).
+    bool double_threat(int32_t x, int32_t y, int32_t side) { return fives_made(x, y, side) >= 2; }
+
     // Whether `side` playing at the empty (x, y) makes a five threat (a four or better).
-    bool four_move(int32_t x, int32_t y, int32_t side) {
-        if (!has_near(x, y, side, 3)) return false;
-        const Box old = place(x, y, side);
-        const bool yes = new_wins(x, y, side) >= 1;
-        undo(x, y, old);
-        return yes;
-    }
+    bool four_move(int32_t x, int32_t y, int32_t side) { return fives_made(x, y, side) >= 1; }
 
     // The attacker's double-threat moves in the box grown by four.
     void double_threats(std::vector<ProverPoint>& out) {

@@ -35,13 +35,10 @@ int32_t search_node(int32_t player, int32_t depth, int32_t alpha, int32_t beta) 
     ThreatVerdict verdict = apply_threat_rules(player, NODE_MARGIN, candidates);
     switch (verdict.rule) {
     case ThreatRule::OWN_FOUR:
-        return SCORE_FOUR_WIN;
     case ThreatRule::DOUBLE_FOUR_LOSS:
-        return SCORE_DOUBLE_FOUR_LOSS;
     case ThreatRule::OWN_THREE:
-        return SCORE_THREE_WIN;
     case ThreatRule::DOUBLE_THREE_LOSS:
-        return SCORE_DOUBLE_THREE_LOSS;
+        return threat_rule_score(verdict.rule);
     case ThreatRule::FORCED_REPLY: {
         // The forced answer to a four costs no depth.
         set_cell(verdict.cell_x, verdict.cell_y, player);

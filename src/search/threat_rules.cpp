@@ -113,20 +113,3 @@ ThreatVerdict apply_threat_rules(int32_t player, int32_t margin, CandidateList& 
     candidates.count = board_count + extra;
     return {ThreatRule::CANDIDATES, -1, -1, false};
 }
-
-int32_t threat_rule_score(ThreatRule rule) {
-    switch (rule) {
-    case ThreatRule::OWN_FOUR:
-        return SCORE_FOUR_WIN;
-    case ThreatRule::DOUBLE_FOUR_LOSS:
-        return SCORE_DOUBLE_FOUR_LOSS;
-    case ThreatRule::OWN_THREE:
-        return SCORE_THREE_WIN;
-    case ThreatRule::DOUBLE_THREE_LOSS:
-        return SCORE_DOUBLE_THREE_LOSS;
-    case ThreatRule::FORCED_REPLY:
-    case ThreatRule::CANDIDATES:
-        break;
-    }
-    return 0;
-}

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "eval/ranking.h"
+#include "eval/score.h"
 
 constexpr int32_t MAX_CANDIDATES = 10;
 
@@ -42,7 +43,22 @@ struct ThreatVerdict {
 // The forced result a deciding rule stands for, from the side to move's view: a five now, a
 // loss to two fours, an open four, a loss to threes; 0 for the rules that leave a move to
 // search (FORCED_REPLY, CANDIDATES).
-int32_t threat_rule_score(ThreatRule rule);
+constexpr int32_t threat_rule_score(ThreatRule rule) {
+    switch (rule) {
+    case ThreatRule::OWN_FOUR:
+        return SCORE_FOUR_WIN;
+    case ThreatRule::DOUBLE_FOUR_LOSS:
+        return SCORE_DOUBLE_FOUR_LOSS;
+    case ThreatRule::OWN_THREE:
+        return SCORE_THREE_WIN;
+    case ThreatRule::DOUBLE_THREE_LOSS:
+        return SCORE_DOUBLE_THREE_LOSS;
+    case ThreatRule::FORCED_REPLY:
+    case ThreatRule::CANDIDATES:
+        break;
+    }
+    return 0;
+}
 
 // Applies the threat rules for `player` to move and fills the candidates when the search
 // must go on. `margin` is the search area's margin of the quiet node's rankings.
