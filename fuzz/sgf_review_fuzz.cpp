@@ -52,7 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!sgf_game(record.tree, g, move_nodes).empty()) continue;
         check(move_nodes.size() == g.moves.size(), "a node for every move");
         if (g.moves.size() > MOST_REVIEWED_MOVES) continue;
-        const std::vector<MoveReview> reviews = review_game(g, ReviewBudget{2, 0}, nullptr);
+        // A small search and small proofs: the fuzzer is after the review's bookkeeping.
+        const GameReview review = review_game(g, ReviewBudget{2, 0, 500}, nullptr);
+        const std::vector<MoveReview>& reviews = review.moves;
         check(reviews.size() == g.moves.size(), "a review for every move");
         for (const MoveReview& r : reviews)
             check(!r.has_best ||

@@ -33,6 +33,10 @@ int32_t last_depth_of(ReviewBudget budget) {
                                 : DEFAULT_REVIEW_DEPTH;
 }
 
+int64_t proof_nodes_of(ReviewBudget budget) {
+    return budget.proof_nodes > 0 ? budget.proof_nodes : PROOF_NODES;
+}
+
 // The position before move `ply` (or after the last move), from the view of `to_move`.
 Position position_at(const Game& g, size_t ply, int32_t to_move) {
     Position p;
@@ -109,7 +113,7 @@ bool review_position(const Position& position, ReviewBudget budget, PositionScor
     SavedBrain saved;
     save_brain(saved);
     set_up_position(position);
-    const Verdict proof = prove_position(position);
+    const Verdict proof = prove_position(position, proof_nodes_of(budget));
     start_analysis_clock(budget.depth > 0 ? 0 : budget.time_ms);
     Judgement j;
     if (judge_move(-1, -1, last_depth_of(budget), j)) {
@@ -182,7 +186,7 @@ bool review_step(GameReviewRun& run) {
     at.five = state == PositionState::WON;
     at.full = state == PositionState::FULL;
     if (state != PositionState::PLAYABLE) return true;
-    at.proof = prove_position(p);
+    at.proof = prove_position(p, proof_nodes_of(run.budget));
     if (ply < g.moves.size()) {
         SavedBrain saved;
         save_brain(saved);
@@ -205,8 +209,9 @@ Verdict::Kind proven_at(GameReviewRun& run, size_t ply, bool deep) {
     if (at.full) return Verdict::NONE;
     if (deep && at.proof.kind == Verdict::NONE && !at.deep) {
         at.deep = true;
-        at.proof =
-            prove_position(position_at(run.game, ply, mover_at(run.game, ply)), DEEP_PROOF_NODES);
+        at.proof = prove_position(position_at(run.game, ply, mover_at(run.game, ply)),
+                                  run.budget.proof_nodes > 0 ? 5 * run.budget.proof_nodes
+                                                             : DEEP_PROOF_NODES);
     }
     return at.proof.kind;
 }

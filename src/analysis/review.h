@@ -17,9 +17,11 @@
 constexpr int32_t DEFAULT_REVIEW_DEPTH = 12;
 
 // A search budget: a depth, or a time in milliseconds (0 or less: not given). Neither given:
-// DEFAULT_REVIEW_DEPTH.
+// DEFAULT_REVIEW_DEPTH. The prover's nodes a question (0: PROOF_NODES, and DEEP_PROOF_NODES for
+// the walk back over a turning point; else five times as many there).
 struct ReviewBudget {
     int32_t depth = 0, time_ms = 0;
+    int64_t proof_nodes = 0;
 };
 
 // The side to move's winning chance for a score: 1 / (1 + exp(-score / CHANCE_SCALE)), 1 or 0
