@@ -207,10 +207,11 @@ class Searcher {
         return n;
     }
 
-    // With a stone of `side` just placed at (x, y): the points where `side` now makes five
-    // through it (at most 2 counted).
-    int32_t new_wins(int32_t x, int32_t y, int32_t side) const {
-        int32_t n = 0;
+    // Calls visit(px, py, d) for each empty point on the four lines through (x, y), up to four
+    // points away, passing over `side`'s stones and stopping at any other; visit returns false
+    // to leave that direction.
+    template <typename Visit>
+    void for_each_line_point(int32_t x, int32_t y, int32_t side, Visit visit) const {
         for (int32_t d = 0; d < 4; ++d)
             for (int32_t sign : {1, -1})
                 for (int32_t i = 1; i <= 4; ++i) {
@@ -218,10 +219,19 @@ class Searcher {
                     if (!on(px, py)) break;
                     const int32_t c = b_.cell[px][py];
                     if (c == side) continue;
-                    if (c != 0) break;
-                    if (five_along(px, py, d, side) && ++n == 2) return n;
-                    break; // beyond an empty point no five runs through (x, y) and a farther one
+                    if (c != 0 || !visit(px, py, d)) break;
                 }
+    }
+
+    // With a stone of `side` at (x, y): the points where `side` makes five through it (at most 2
+    // counted) and the first of them. Beyond an empty point no five runs through (x, y) and a
+    // farther one, so each direction stops at its first empty point.
+    int32_t wins_through(int32_t x, int32_t y, int32_t side, ProverPoint& first) const {
+        int32_t n = 0;
+        for_each_line_point(x, y, side, [&](int32_t px, int32_t py, int32_t d) {
+            if (n < 2 && five_along(px, py, d, side) && n++ == 0) first = {px, py};
+            return false;
+        });
         return n;
     }
 
@@ -229,7 +239,8 @@ class Searcher {
     int32_t fives_made(int32_t x, int32_t y, int32_t side) {
         if (!has_near(x, y, side, 3)) return 0;
         const Box old = place(x, y, side);
-        const int32_t n = new_wins(x, y, side);
+        ProverPoint first{};
+        const int32_t n = wins_through(x, y, side, first);
         undo(x, y, old);
         return n;
     }
@@ -254,16 +265,10 @@ class Searcher {
     // through it. Above zero, the move made a three (no double threat existed before it).
     int32_t three_points(int32_t x, int32_t y) {
         int32_t n = 0;
-        for (int32_t d = 0; d < 4; ++d)
-            for (int32_t sign : {1, -1})
-                for (int32_t i = 1; i <= 4; ++i) {
-                    const int32_t px = x + sign * i * DIRS[d][0], py = y + sign * i * DIRS[d][1];
-                    if (!on(px, py)) break;
-                    const int32_t c = b_.cell[px][py];
-                    if (c == attacker_) continue;
-                    if (c != 0) break;
-                    if (double_threat(px, py, attacker_)) ++n;
-                }
+        for_each_line_point(x, y, attacker_, [&](int32_t px, int32_t py, int32_t) {
+            if (double_threat(px, py, attacker_)) ++n;
+            return true;
+        });
         return n;
     }
 
@@ -311,26 +316,9 @@ class Searcher {
         bool root = false;
     };
 
-    // The five points of `side` through its stone at (x, y): how many (at most 2) and the first.
+    // The five points of `side` through its last stone (none before the first).
     int32_t wins_through(ProverPoint stone, int32_t side, ProverPoint& first) const {
-        if (stone.x < 0) return 0;
-        int32_t n = 0;
-        for (int32_t d = 0; d < 4; ++d)
-            for (int32_t sign : {1, -1})
-                for (int32_t i = 1; i <= 4; ++i) {
-                    const int32_t px = stone.x + sign * i * DIRS[d][0];
-                    const int32_t py = stone.y + sign * i * DIRS[d][1];
-                    if (!on(px, py)) break;
-                    const int32_t c = b_.cell[px][py];
-                    if (c == side) continue;
-                    if (c != 0) break;
-                    if (five_along(px, py, d, side)) {
-                        if (n == 0) first = {px, py};
-                        if (++n == 2) return n;
-                    }
-                    break;
-                }
-        return n;
+        return stone.x < 0 ? 0 : wins_through(stone.x, stone.y, side, first);
     }
 
     // The attacker's double-threat points: over the board at the root, else among the points
@@ -348,17 +336,10 @@ class Searcher {
             for (const ProverPoint t : *at.threats) consider(t.x, t.y);
         const ProverPoint s = at.last_attacker;
         if (s.x < 0) return;
-        for (int32_t d = 0; d < 4; ++d)
-            for (int32_t sign : {1, -1})
-                for (int32_t i = 1; i <= 4; ++i) {
-                    const int32_t px = s.x + sign * i * DIRS[d][0],
-                                  py = s.y + sign * i * DIRS[d][1];
-                    if (!on(px, py)) break;
-                    const int32_t c = b_.cell[px][py];
-                    if (c == attacker_) continue;
-                    if (c != 0) break;
-                    consider(px, py);
-                }
+        for_each_line_point(s.x, s.y, attacker_, [&](int32_t px, int32_t py, int32_t) {
+            consider(px, py);
+            return true;
+        });
     }
 
     // The attacker to move, with at most `limit` moves to make five.
