@@ -70,6 +70,7 @@ int32_t winner_moves(int32_t score) {
 } // namespace
 
 std::string score_text(int32_t score, bool proven) {
+    if (score == SCORE_FIVE || score == -SCORE_FIVE) return score > 0 ? "won" : "lost";
     if (is_decisive(score)) {
         std::string text = score > 0 ? "win" : "loss";
         text += proven ? " in " + std::to_string(winner_moves(score)) : " (estimate)";
@@ -81,6 +82,7 @@ std::string score_text(int32_t score, bool proven) {
 }
 
 std::string score_code(int32_t score, bool proven) {
+    if (score == SCORE_FIVE || score == -SCORE_FIVE) return score > 0 ? "W0" : "L0";
     if (is_decisive(score)) {
         std::string code = score > 0 ? "W" : "L";
         code += proven ? std::to_string(winner_moves(score)) : "?";

@@ -10,12 +10,14 @@
 #include "analysis/review.h"
 #include "analysis/sgf.h"
 
-// A score for people: "win in 3" / "loss in 2" for a proven forced result, "win (estimate)" /
-// "loss (estimate)" for the engine's unproven one, else the number with its sign.
+// A score for people: "won" / "lost" for a five on the board, "win in 3" / "loss in 2" for a
+// proven forced result, "win (estimate)" / "loss (estimate)" for the engine's unproven one, else
+// the number with its sign.
 std::string score_text(int32_t score, bool proven);
 
-// The same for machines, as the SGF properties OXB and OXA hold it: "W3" / "L2" for a proven
-// forced result in the winner's moves, "W?" / "L?" for an unproven one, else "+123" / "-45".
+// The same for machines, as the SGF properties OXB and OXA hold it: "W0" / "L0" for a five on
+// the board, "W3" / "L2" for a proven forced result in the winner's moves, "W?" / "L?" for an
+// unproven one, else "+123" / "-45".
 std::string score_code(int32_t score, bool proven);
 
 // The candidate's line in the page's notation, moves separated by spaces.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/review.h"
+#include "analysis/review_text.h"
 #include "analysis/sgf.h"
 #include "eval/score.h"
 
@@ -34,6 +35,29 @@ TEST(Review, OrdinaryMovesMarkedByTheChanceLost) {
     for (const Case& c : cases)
         EXPECT_EQ(chance_mark(c.before, c.before_proven, c.after, c.after_proven), c.mark)
             << c.before << " -> " << c.after;
+}
+
+// The scores in words and in the SGF codes: a five made, proven and estimated forced results.
+TEST(Review, ScoresInWordsAndCodes) {
+    struct Case {
+        int32_t score;
+        bool proven;
+        const char* words;
+        const char* code;
+    };
+    const Case cases[] = {
+        {SCORE_FIVE, true, "won", "W0"},
+        {999995, true, "win in 3", "W3"},
+        {999995, false, "win (estimate)", "W?"},
+        {-999997, true, "loss in 2", "L2"},
+        {123, false, "+123", "+123"},
+        {-45, false, "-45", "-45"},
+        {0, false, "0", "0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(score_text(c.score, c.proven), c.words) << c.score;
+        EXPECT_EQ(score_code(c.score, c.proven), c.code) << c.score;
+    }
 }
 
 TEST(Review, WinningChanceIsAnIncreasingCurveWithForcedResultsAtItsEnds) {

@@ -68,20 +68,23 @@ function reviewScoreText(score, proven) {
 }
 
 // The review's scores for programs, as OXB[] and OXA[] hold them (the mover's view): "+120",
-// "-45", "W3" / "L2" for a proven forced result in the winner's moves, "W?" / "L?" for the
-// engine's unproven one. {score, proven}, or null.
+// "-45", "W0" / "L0" for a five on the board, "W3" / "L2" for a proven forced result in the
+// winner's moves, "W?" / "L?" for the engine's unproven one. {score, proven}, or null.
 function readScoreCode(code) {
     if (code === undefined) return null;
     const forced = /^([WL])(\d+|\?)$/.exec(code);
     if (forced) {
         const sign = forced[1] === "W" ? 1 : -1;
         if (forced[2] === "?") return { score: sign * (SCORE_DECISIVE + 1), proven: false };
+        // W0: the five is on the board.
+        if (forced[2] === "0") return { score: sign * SCORE_WIN, proven: true };
         return { score: sign * (SCORE_WIN - 2 * Number(forced[2]) + 1), proven: true };
     }
     return /^[+-]?\d+$/.test(code) ? { score: Number(code), proven: false } : null;
 }
 
 function scoreCode(score, proven) {
+    if (Math.abs(score) === SCORE_WIN) return score > 0 ? "W0" : "L0";
     if (Math.abs(score) > SCORE_DECISIVE && Math.abs(score) <= SCORE_WIN) {
         const moves = Math.max(1, Math.ceil((SCORE_WIN - Math.abs(score)) / 2));
         return `${score > 0 ? "W" : "L"}${proven === false ? "?" : moves}`;

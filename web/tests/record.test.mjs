@@ -3,7 +3,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { BLACK, WHITE, EMPTY } from "../site/board.js";
-import { SCORE_DECISIVE } from "../site/scores.js";
+import { SCORE_DECISIVE, SCORE_WIN } from "../site/scores.js";
 import {
     parseRecordText,
     toSgf,
@@ -357,6 +357,9 @@ test("a review's scores for programs are read from OXB, OXA, OXD and OXM", () =>
         [-(SCORE_DECISIVE + 1), false, "h9", 10],
     );
     assert.deepEqual([white.review.score, white.review.proven], [999987, true]);
+    // A five on the board reads as won, not as a win still to play.
+    const five = pathTo(lineEnd(first("(;GM[4]SZ[15];B[hh]OXB[W1]OXA[W0])").root));
+    assert.equal(five.at(-1).review.score, -SCORE_WIN);
     // Written back with the same codes.
     assert.match(toSgf(tree), /;W\[ii\]BM\[2\]C\[[^\]]*\]OXB\[L\?\]OXA\[L7\]OXM\[h9\]/);
 });
