@@ -172,6 +172,33 @@ bool judge_move(int32_t px, int32_t py, int32_t last_depth, Judgement& out) {
     return any;
 }
 
+bool best_kept_move(int32_t depth, const std::function<bool(int32_t x, int32_t y)>& keep,
+                    MoveChoice& choice) {
+    CandidateList moves;
+    int32_t decided_score = 0;
+    const ThreatRule rule = root_moves(CELL_OWN, moves, decided_score);
+    const bool decided = rule_decides(rule);
+    const int32_t searched = rule == ThreatRule::FORCED_REPLY ? depth + 1 : depth;
+    int32_t scores[MAX_CANDIDATES];
+    int32_t order[MAX_CANDIDATES];
+    for (int32_t i = 0; i < moves.count; ++i) {
+        scores[i] = decided
+                        ? decided_score
+                        : search_move(CELL_OWN, moves.x[i], moves.y[i], searched, SCORE_NO_MOVE);
+        if (time_is_up()) return false;
+        order[i] = i;
+    }
+    std::stable_sort(order, order + moves.count,
+                     [&](int32_t a, int32_t b) { return scores[a] > scores[b]; });
+    for (int32_t k = 0; k < moves.count; ++k) {
+        const int32_t i = order[k];
+        if (!keep(moves.x[i], moves.y[i])) continue;
+        choice = {moves.x[i], moves.y[i], scores[i], decided || rule == ThreatRule::FORCED_REPLY};
+        return true;
+    }
+    return false;
+}
+
 // The line follows the engine's own decision at the depth left at each ply (one less per
 // searched move), not a principal variation: the search keeps none, and its memo holds values,
 // not moves. A forced line goes on at LINE_FLOOR_DEPTH once the depth is used up, so that it

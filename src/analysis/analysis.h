@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "analysis/position.h"
@@ -111,6 +112,13 @@ struct Judgement {
 // candidate stands for the move (a position scored without a move played). False when no depth
 // completed (or there is no move to compare).
 bool judge_move(int32_t px, int32_t py, int32_t last_depth, Judgement& out);
+
+// The best of CELL_OWN's root candidates on the live board that `keep` accepts: every candidate
+// searched to `depth` with a full window, then offered to `keep` best first (equal scores in
+// the engine's order) until it accepts one. The review uses it to name a move that holds where
+// the engine's own choice is proven to lose. False when `keep` accepts none, or the time ran out.
+bool best_kept_move(int32_t depth, const std::function<bool(int32_t x, int32_t y)>& keep,
+                    MoveChoice& choice);
 
 // Sets the time budget of the searches that follow (0 or less: none) and starts their clock.
 void start_analysis_clock(int32_t time_ms);

@@ -201,6 +201,10 @@ bool review_step(GameReviewRun& run) {
 
 namespace {
 
+int64_t deep_nodes_of(ReviewBudget budget) {
+    return budget.proof_nodes > 0 ? 5 * budget.proof_nodes : DEEP_PROOF_NODES;
+}
+
 // The side to move's proven result at `ply` (asked again with the larger budget when `deep`
 // and not yet settled), as a Verdict kind.
 Verdict::Kind proven_at(GameReviewRun& run, size_t ply, bool deep) {
@@ -210,8 +214,7 @@ Verdict::Kind proven_at(GameReviewRun& run, size_t ply, bool deep) {
     if (deep && at.proof.kind == Verdict::NONE && !at.deep) {
         at.deep = true;
         at.proof = prove_position(position_at(run.game, ply, mover_at(run.game, ply)),
-                                  run.budget.proof_nodes > 0 ? 5 * run.budget.proof_nodes
-                                                             : DEEP_PROOF_NODES);
+                                  deep_nodes_of(run.budget));
     }
     return at.proof.kind;
 }
@@ -222,6 +225,68 @@ bool lost_at(GameReviewRun& run, size_t ply, int32_t colour, bool deep) {
     return mover_at(run.game, ply) == colour ? k == Verdict::LOSS : k == Verdict::WIN;
 }
 
+// What the walk back finds at a position where the mover is not proven lost and its move played
+// leads to a proven loss: a move that holds, or that the position is lost whatever it plays.
+enum class Hold { MOVE, LOST, UNSEARCHED };
+
+// The move that holds at position m: the judging search's best when that is another move and
+// the prover does not show it lost (asked with the larger budget), else the best root candidate
+// at the judging depth that it does not show lost, else any other point it does not show lost.
+// The move's score is the search's at the judging depth. When every point is proven lost, that
+// is a proof of the position's loss (its longest loss, `played_moves` long for the move played):
+// it becomes the position's proof. The brain's state is left as it was.
+Hold holding_move(GameReviewRun& run, size_t m, int32_t played_moves, int32_t& x, int32_t& y,
+                  int32_t& score) {
+    JudgedPosition& at = run.positions[m];
+    if (!at.searched) return Hold::UNSEARCHED;
+    const GameStone& played = run.game.moves[m];
+    const Position p = position_at(run.game, m, played.colour);
+    const int64_t nodes = deep_nodes_of(run.budget);
+    const Judgement& j = at.judgement;
+    // The points asked about, so that the sweep over the board does not ask twice, and the
+    // longest loss among them.
+    bool asked[BOARD_CAPACITY][BOARD_CAPACITY] = {};
+    asked[played.x][played.y] = true;
+    Verdict longest;
+    longest.kind = Verdict::LOSS, longest.moves = played_moves;
+    longest.line = {{played.x, played.y}};
+    auto holds = [&](int32_t cx, int32_t cy) {
+        if (asked[cx][cy]) return false;
+        asked[cx][cy] = true;
+        Verdict v = prove_move(p, cx, cy, nodes);
+        if (v.kind != Verdict::LOSS) return true;
+        if (v.moves > longest.moves) longest = std::move(v);
+        return false;
+    };
+    if (holds(j.best_x, j.best_y)) {
+        x = j.best_x, y = j.best_y, score = j.best_score;
+        return Hold::MOVE;
+    }
+    SavedBrain saved;
+    save_brain(saved);
+    set_up_position(p);
+    start_analysis_clock(0);
+    MoveChoice choice{};
+    Hold hold = Hold::LOST;
+    if (best_kept_move(std::max(j.depth, 1), holds, choice)) {
+        x = choice.x, y = choice.y, score = choice.score;
+        hold = Hold::MOVE;
+    }
+    // Beyond the engine's candidates: every other point.
+    for (int32_t cx = 0; hold == Hold::LOST && cx < p.width; ++cx)
+        for (int32_t cy = 0; cy < p.height; ++cy) {
+            if (!is_free_cell(cx, cy) || !holds(cx, cy)) continue;
+            Judgement alone;
+            start_analysis_clock(0);
+            hold = judge_move(cx, cy, std::max(j.depth, 1), alone) ? Hold::MOVE : Hold::UNSEARCHED;
+            x = cx, y = cy, score = alone.played_score;
+            break;
+        }
+    restore_brain(saved);
+    if (hold == Hold::LOST) at.proof = longest, at.deep = true;
+    return hold;
+}
+
 bool best_is_played(const JudgedPosition& at, const GameStone& move) {
     return at.searched && at.judgement.best_x == move.x && at.judgement.best_y == move.y;
 }
@@ -230,6 +295,18 @@ bool best_is_played(const JudgedPosition& at, const GameStone& move) {
 int32_t settled_score(const JudgedPosition& at) {
     if (at.five) return -SCORE_FIVE;
     return proven_score(at.proof);
+}
+
+// The walk back proved `colour` lost at position q, earlier than the scores were read: the move
+// played there and the move before it read the proven result, and the loss is dated from q.
+void settle_lost(GameReview& review, const GameReviewRun& run, size_t q, int32_t colour) {
+    const JudgedPosition& at = run.positions[q];
+    const int32_t score = at.five ? -SCORE_FIVE : proven_score(at.proof);
+    if (q < review.moves.size() && review.moves[q].judged)
+        review.moves[q].before = score, review.moves[q].before_proven = true;
+    if (q >= 1 && review.moves[q - 1].judged)
+        review.moves[q - 1].after = -score, review.moves[q - 1].after_proven = true;
+    review.lost_from[colour] = std::min(review.lost_from[colour], static_cast<int32_t>(q));
 }
 
 } // namespace
@@ -290,7 +367,8 @@ GameReview review_finish(GameReviewRun& run) {
         r.mark = Mark::MISSED_WIN;
     }
     // 3. Losing moves: where a side is first proven lost, walk back to the last move of its
-    // own that was not already lost and is not the engine's best, and mark it.
+    // own that was not already lost, and mark it with a move there that the prover does not
+    // show lost (the engine's own choice may be proven to lose; then another candidate is).
     for (int32_t colour : {1, 2}) {
         bool lost = false;
         for (size_t k = first; k < run.positions.size(); ++k) {
@@ -311,27 +389,43 @@ GameReview review_finish(GameReviewRun& run) {
                     }
                     const size_t m = static_cast<size_t>(j);
                     if (lost_at(run, m, colour, true)) {
+                        settle_lost(review, run, m, colour);
                         j -= 2; // already lost before this move: the loss began earlier
                         continue;
                     }
-                    if (!best_is_played(run.positions[m], g.moves[m])) {
+                    // The length of the loss the move played leads to, in the winner's moves.
+                    const JudgedPosition& after = run.positions[m + 1];
+                    int32_t loss_moves = after.five ? 1 : after.proof.moves;
+                    if (!lost_at(run, m + 1, colour, false) && m + 2 < run.positions.size()) {
+                        const JudgedPosition& reply = run.positions[m + 2];
+                        loss_moves = (reply.five ? 1 : reply.proof.moves) + 1;
+                    }
+                    int32_t hx = -1, hy = -1, held = 0;
+                    const Hold hold = holding_move(run, m, loss_moves, hx, hy, held);
+                    if (hold == Hold::MOVE) {
                         MoveReview& r = review.moves[m];
                         r.mark = Mark::LOSING;
                         review.loss_unmarked[colour] = false;
-                        // The loss after it, proven by the position after it or the one after
-                        // the reply.
-                        if (!r.after_proven && m + 2 < run.positions.size() &&
-                            lost_at(run, m + 2, colour, false)) {
-                            const JudgedPosition& reply = run.positions[m + 2];
-                            r.after =
-                                -(SCORE_FIVE + 1 - 2 * (reply.five ? 1 : reply.proof.moves + 1));
-                            r.after_proven = true;
+                        if (!r.before_proven) {
+                            r.before = held;
+                            r.has_best = true;
+                            r.best = Candidate{};
+                            r.best.x = hx, r.best.y = hy, r.best.score = held;
                         }
+                        if (!r.after_proven)
+                            r.after = -(SCORE_FIVE + 1 - 2 * loss_moves), r.after_proven = true;
                         break;
                     }
-                    // The engine's own best lost: the loss began earlier if the prover shows
-                    // the opponent winning before it.
+                    if (hold == Hold::LOST) {
+                        // Lost whatever it played: the loss began earlier.
+                        settle_lost(review, run, m, colour);
+                        j -= 2;
+                        continue;
+                    }
+                    // Not searched: the loss began earlier if the prover shows the opponent
+                    // winning before it.
                     if (m >= 1 && lost_at(run, m - 1, colour, true)) {
+                        settle_lost(review, run, m - 1, colour);
                         j -= 2;
                         continue;
                     }

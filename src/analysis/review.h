@@ -87,8 +87,8 @@ struct GameReview {
     int32_t depth = 0;
     bool lost_in_opening[3] = {false, false, false};
     // The position (0 before the first move) from which each side is first proven lost, -1 for
-    // none; and whether no move of its own could be marked for it (each was the engine's own
-    // choice at this depth, and no earlier position is proven lost).
+    // none; and whether no move of its own could be marked for it (where the loss begins, every
+    // candidate the engine considers is proven lost too, and no earlier position is).
     int32_t lost_from[3] = {-1, -1, -1};
     bool loss_unmarked[3] = {false, false, false};
 };

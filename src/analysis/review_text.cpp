@@ -214,7 +214,7 @@ void annotate_game(SgfTree& tree, const std::vector<SgfNode*>& move_nodes, const
         if (review.lost_in_opening[colour]) text += "; its loss began in the assigned opening";
         if (review.loss_unmarked[colour])
             text += "; its loss is proven after move " + std::to_string(review.lost_from[colour]) +
-                    ", reached by moves the engine itself chooses at this depth, so none is marked";
+                    ", and no move before it is known to hold, so none is marked";
         text += colour == 1 ? ". " : ".";
     }
     if (game.assigned > 0)

@@ -2,6 +2,7 @@
 // moves as the fixed-depth benchmark gives them, and a brain that analysed playing on unchanged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/review.h"
+#include "analysis/saved_brain.h"
 #include "eval/ranking.h"
 #include "eval/score.h"
 #include "protocol/board_journal.h"
@@ -157,6 +159,60 @@ TEST(Analysis, TheBestMoveDoesNotDependOnTheLines) {
         EXPECT_EQ(one.candidates[0].x, ten.candidates[0].x) << "position " << i + 1;
         EXPECT_EQ(one.candidates[0].y, ten.candidates[0].y) << "position " << i + 1;
         EXPECT_EQ(one.candidates[0].score, ten.candidates[0].score) << "position " << i + 1;
+    }
+}
+
+// The best candidate that a filter keeps: the analysis's own full-window scores, offered best
+// first. Here the filter refuses the first move offered, so the next best is named.
+TEST(Analysis, TheBestKeptMoveIsTheBestCandidateTheFilterAccepts) {
+    const std::vector<std::string> positions = data_lines("bench-positions.txt");
+#ifdef OMBRIX_CROSS_CHECKS
+    const size_t checked = 2;
+    const int32_t depth = 2;
+#else
+    const size_t checked = positions.size();
+    const int32_t depth = 4;
+#endif
+    for (size_t i = 0; i < checked; ++i) {
+        const Position p = position_of(positions[i]);
+        const AnalysisReport all = analyse(p, depth, MAX_CANDIDATES);
+        ASSERT_GE(all.count, 1) << "position " << i + 1;
+        std::vector<int32_t> scores;
+        for (int32_t k = 0; k < all.count; ++k) scores.push_back(all.candidates[k].search_score);
+        std::sort(scores.rbegin(), scores.rend());
+        auto score_of = [&](std::pair<int32_t, int32_t> m) {
+            for (int32_t k = 0; k < all.count; ++k)
+                if (all.candidates[k].x == m.first && all.candidates[k].y == m.second)
+                    return all.candidates[k].search_score;
+            return INT_MIN;
+        };
+        SavedBrain saved;
+        save_brain(saved);
+        set_up_position(p);
+        start_analysis_clock(0);
+        std::vector<std::pair<int32_t, int32_t>> offered;
+        MoveChoice choice{};
+        // The analysis stops early at a proven best move: the same depth here.
+        const bool found = best_kept_move(
+            all.depth,
+            [&](int32_t x, int32_t y) {
+                offered.push_back({x, y});
+                return offered.size() > 1;
+            },
+            choice);
+        MoveChoice none{};
+        const bool any = best_kept_move(
+            all.depth, [](int32_t, int32_t) { return false; }, none);
+        restore_brain(saved);
+        EXPECT_FALSE(any) << "position " << i + 1;
+        ASSERT_FALSE(offered.empty()) << "position " << i + 1;
+        EXPECT_EQ(score_of(offered[0]), scores[0]) << "position " << i + 1;
+        EXPECT_EQ(found, all.count > 1) << "position " << i + 1;
+        if (!found) continue;
+        ASSERT_EQ(offered.size(), 2u) << "position " << i + 1;
+        EXPECT_EQ(offered[1], std::make_pair(choice.x, choice.y)) << "position " << i + 1;
+        EXPECT_EQ(choice.score, scores[1]) << "position " << i + 1;
+        EXPECT_EQ(score_of(offered[1]), scores[1]) << "position " << i + 1;
     }
 }
 

@@ -8,7 +8,9 @@
 #include "analysis/review.h"
 #include "analysis/review_text.h"
 #include "analysis/sgf.h"
+#include "analysis/verdict.h"
 #include "eval/score.h"
+#include "protocol/game_state.h"
 
 namespace {
 
@@ -130,6 +132,63 @@ TEST(Review, HandGameLosingMoveAndMissedWinMarkedWithTheBestMove) {
     EXPECT_EQ(reviews[6].before, SCORE_THREE_WIN);
     EXPECT_TRUE(reviews[5].after_proven);
     EXPECT_LT(reviews[5].after, -SCORE_DECISIVE);
+}
+
+// Self-play games (three assigned stones) that White lost. Where White's loss begins, the
+// move it played leads to a proven loss, and at the default depth it was the judging search's
+// own choice too: the mark stands, naming a move that the prover does not show lost.
+TEST(Review, AMoveProvenToLoseIsMarkedWithAMoveThatHolds) {
+    struct Case {
+        const char* sgf;
+        size_t marked; // the losing move's index
+    };
+    const Case cases[] = {
+        {"(;GM[4]SZ[15];B[fi]C[opening move];W[hg]C[opening move];B[fj]C[opening move];W[ih]"
+         ";B[ei];W[gf];B[fe];W[gi];B[gj];W[ji];B[kj];W[ii];B[fh];W[ki];B[hi];W[fk];B[dj];W[li]"
+         ";B[mi];W[ck];B[ej];W[cj];B[hj])",
+         11},
+        {"(;GM[4]SZ[15];B[gj]C[opening move];W[gf]C[opening move];B[jh]C[opening move];W[fg]"
+         ";B[hj];W[he];B[eh];W[fi];B[gh];W[jc];B[id];W[gi];B[fh];W[hh];B[fj];W[ej];B[dh];W[ch]"
+         ";B[gk];W[hl];B[ii];W[fl];B[kg])",
+         9},
+    };
+#ifdef OMBRIX_CROSS_CHECKS
+    const int32_t depth = 4; // the marks stand on proofs, found at any depth
+#else
+    const int32_t depth = DEFAULT_REVIEW_DEPTH;
+#endif
+    for (const Case& c : cases) {
+        const Game game = game_of(c.sgf);
+        GameReviewRun run;
+        review_begin(run, game, ReviewBudget{depth, 0});
+        while (review_step(run)) {
+        }
+#ifndef OMBRIX_CROSS_CHECKS
+        const Judgement& j = run.positions[c.marked].judgement;
+        EXPECT_TRUE(j.best_x == game.moves[c.marked].x && j.best_y == game.moves[c.marked].y)
+            << "move " << c.marked + 1 << " was the judging search's choice";
+#endif
+        const GameReview review = review_finish(run);
+        for (size_t i = 0; i < review.moves.size(); ++i)
+            EXPECT_EQ(review.moves[i].mark == Mark::LOSING, i == c.marked) << "move " << i + 1;
+        const MoveReview& r = review.moves[c.marked];
+        ASSERT_TRUE(r.has_best);
+        const GameStone& played = game.moves[c.marked];
+        EXPECT_FALSE(r.best.x == played.x && r.best.y == played.y);
+        EXPECT_TRUE(r.after_proven);
+        EXPECT_LT(r.after, -SCORE_DECISIVE);
+        // The move named holds as far as the prover sees, and the move played does not.
+        Position before;
+        before.width = before.height = 15;
+        for (size_t i = 0; i < c.marked; ++i)
+            before.stones.push_back(
+                {game.moves[i].x, game.moves[i].y,
+                 game.moves[i].colour == played.colour ? CELL_OWN : CELL_OPPONENT});
+        EXPECT_NE(prove_move(before, r.best.x, r.best.y, DEEP_PROOF_NODES).kind, Verdict::LOSS);
+        EXPECT_EQ(review.lost_in_opening[2], false);
+        EXPECT_FALSE(review.loss_unmarked[2]);
+        EXPECT_GT(review.lost_from[2], static_cast<int32_t>(c.marked));
+    }
 }
 
 TEST(Review, AssignedMovesAreKeptAndNotJudged) {
