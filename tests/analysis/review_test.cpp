@@ -140,17 +140,18 @@ TEST(Review, HandGameLosingMoveAndMissedWinMarkedWithTheBestMove) {
 TEST(Review, AMoveProvenToLoseIsMarkedWithAMoveThatHolds) {
     struct Case {
         const char* sgf;
-        size_t marked; // the losing move's index
+        size_t marked;     // the losing move's index
+        int32_t lost_from; // the first position where White is proven lost
     };
     const Case cases[] = {
         {"(;GM[4]SZ[15];B[fi]C[opening move];W[hg]C[opening move];B[fj]C[opening move];W[ih]"
          ";B[ei];W[gf];B[fe];W[gi];B[gj];W[ji];B[kj];W[ii];B[fh];W[ki];B[hi];W[fk];B[dj];W[li]"
          ";B[mi];W[ck];B[ej];W[cj];B[hj])",
-         11},
+         11, 13},
         {"(;GM[4]SZ[15];B[gj]C[opening move];W[gf]C[opening move];B[jh]C[opening move];W[fg]"
          ";B[hj];W[he];B[eh];W[fi];B[gh];W[jc];B[id];W[gi];B[fh];W[hh];B[fj];W[ej];B[dh];W[ch]"
          ";B[gk];W[hl];B[ii];W[fl];B[kg])",
-         9},
+         9, 11}, // position 11: White to move, every point proven lost
     };
 #ifdef OMBRIX_CROSS_CHECKS
     const int32_t depth = 4; // the marks stand on proofs, found at any depth
@@ -177,17 +178,32 @@ TEST(Review, AMoveProvenToLoseIsMarkedWithAMoveThatHolds) {
         EXPECT_FALSE(r.best.x == played.x && r.best.y == played.y);
         EXPECT_TRUE(r.after_proven);
         EXPECT_LT(r.after, -SCORE_DECISIVE);
-        // The move named holds as far as the prover sees, and the move played does not.
-        Position before;
-        before.width = before.height = 15;
-        for (size_t i = 0; i < c.marked; ++i)
-            before.stones.push_back(
-                {game.moves[i].x, game.moves[i].y,
-                 game.moves[i].colour == played.colour ? CELL_OWN : CELL_OPPONENT});
-        EXPECT_NE(prove_move(before, r.best.x, r.best.y, DEEP_PROOF_NODES).kind, Verdict::LOSS);
-        EXPECT_EQ(review.lost_in_opening[2], false);
+        // White's view of the position before move `ply`.
+        auto white_before = [&](size_t ply) {
+            Position p;
+            p.width = p.height = 15;
+            for (size_t i = 0; i < ply; ++i)
+                p.stones.push_back({game.moves[i].x, game.moves[i].y,
+                                    game.moves[i].colour == 2 ? CELL_OWN : CELL_OPPONENT});
+            return p;
+        };
+        // The move named holds as far as the prover sees.
+        EXPECT_NE(prove_move(white_before(c.marked), r.best.x, r.best.y, DEEP_PROOF_NODES).kind,
+                  Verdict::LOSS);
+        EXPECT_FALSE(review.lost_in_opening[2]);
         EXPECT_FALSE(review.loss_unmarked[2]);
-        EXPECT_GT(review.lost_from[2], static_cast<int32_t>(c.marked));
+        ASSERT_EQ(review.lost_from[2], c.lost_from);
+        // Where White is first proven lost with its turn to move, each of its moves is.
+        if (game.moves[size_t(c.lost_from)].colour != 2) continue;
+        const Position lost = white_before(size_t(c.lost_from));
+        Board taken{};
+        for (const PositionStone& t : lost.stones) taken[t.x][t.y] = 1;
+        for (int32_t x = 0; x < 15; ++x)
+            for (int32_t y = 0; y < 15; ++y)
+                if (!taken[x][y]) {
+                    EXPECT_EQ(prove_move(lost, x, y, DEEP_PROOF_NODES).kind, Verdict::LOSS)
+                        << x << "," << y;
+                }
     }
 }
 
