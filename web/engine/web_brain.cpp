@@ -9,6 +9,7 @@
 // zero or less).
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,25 @@ RootRule root_rule(ThreatRule rule) {
 
 // The root candidates' answer: rule, count, then count (x, y) pairs.
 int32_t root_report[2 + 2 * MAX_CANDIDATES];
+
+// Every threat rule, for the table of their scores.
+constexpr ThreatRule THREAT_RULES[] = {
+    ThreatRule::CANDIDATES,       ThreatRule::OWN_FOUR,  ThreatRule::FORCED_REPLY,
+    ThreatRule::DOUBLE_FOUR_LOSS, ThreatRule::OWN_THREE, ThreatRule::DOUBLE_THREE_LOSS,
+};
+
+// The brain's "MESSAGE THR:" codes (decide_move.cpp) and the rule each one reports.
+struct ThreatCode {
+    const char* code;
+    ThreatRule rule;
+};
+constexpr ThreatCode THREAT_CODES[] = {
+    {"M4", ThreatRule::OWN_FOUR},        {"O4=1", ThreatRule::FORCED_REPLY},
+    {"O4>1I", ThreatRule::FORCED_REPLY}, {"O4>1", ThreatRule::DOUBLE_FOUR_LOSS},
+    {"M3", ThreatRule::OWN_THREE},       {"O3>1", ThreatRule::DOUBLE_THREE_LOSS},
+};
+
+std::string threat_rules_text;
 
 // The live analysis, and the text the last analysis call returned (kept until the next call).
 Analysis live_analysis;
@@ -144,6 +164,27 @@ extern "C" EMSCRIPTEN_KEEPALIVE const int32_t* ombrix_root_candidates(int32_t pl
         root_report[3 + 2 * i] = candidates.y[i];
     }
     return root_report;
+}
+
+// The threat rules' scores and report codes, for the page and the package to read instead of
+// keeping copies: {"scores": [score or null, by RootRule code], "codes": {"M4": RootRule code,
+// ...}}. A score is the rule's forced result (threat_rule_score); null where the rule leaves the
+// move to a search.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* ombrix_threat_rules() {
+    std::string scores[std::size(THREAT_RULES)];
+    for (ThreatRule rule : THREAT_RULES) {
+        const int32_t score = threat_rule_score(rule);
+        scores[root_rule(rule)] = score != 0 ? std::to_string(score) : "null";
+    }
+    threat_rules_text = "{\"scores\": [";
+    for (size_t i = 0; i < std::size(scores); ++i)
+        threat_rules_text += (i > 0 ? ", " : "") + scores[i];
+    threat_rules_text += "], \"codes\": {";
+    for (size_t i = 0; i < std::size(THREAT_CODES); ++i)
+        threat_rules_text += std::string(i > 0 ? ", " : "") + "\"" + THREAT_CODES[i].code +
+                             "\": " + std::to_string(root_rule(THREAT_CODES[i].rule));
+    threat_rules_text += "}}";
+    return threat_rules_text.c_str();
 }
 
 // Sets up the live analysis of a position for its side to move (stones: `count` triples x, y, c

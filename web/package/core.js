@@ -60,8 +60,14 @@ export class Core {
         this.protocolPending = "";
     }
 
+    // The build's facts, read once when the engine starts; among them its threat rules' scores,
+    // {scores: [score or null, by rule code], codes: {THR code: rule code}}.
     info() {
-        return { module: this.kind, review: Boolean(this.module._ombrix_sgf_review_begin) };
+        return {
+            module: this.kind,
+            review: Boolean(this.module._ombrix_sgf_review_begin),
+            threatRules: this.json(this.module._ombrix_threat_rules()),
+        };
     }
 
     // Calls `call(width, height, at, count)` with the stones copied into the module's memory as

@@ -202,6 +202,14 @@ export interface Game {
 /** Why the brain's first moves are what they are. */
 export type RootRule = "search" | "own-four" | "block-four" | "double-four-loss" | "own-three" | "three-loss";
 
+/** The threat rules' results, as the engine scores them. */
+export interface ThreatRules {
+    /** Each root rule's forced result for the side to move; null where a search decides it. */
+    scores: Record<RootRule, number | null>;
+    /** Each code of the brain's "MESSAGE THR:" report ("M4", "O4=1", ...) and its rule. */
+    codes: Record<string, RootRule>;
+}
+
 /** A brain speaking the engine's text protocol. */
 export interface ProtocolSession {
     /**
@@ -240,6 +248,8 @@ export declare class Engine {
     review(sgfText: string, options?: ReviewOptions): Promise<Review>;
     reviewGame(game: Game, options?: ReviewOptions): Promise<ReviewedGame>;
     protocol(options?: { onLine?: (line: string) => void }): Promise<ProtocolSession>;
+    /** The threat rules' scores and report codes (read when the engine started). */
+    threatRules(): ThreatRules;
     close(): Promise<void>;
 }
 

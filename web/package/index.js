@@ -163,6 +163,7 @@ export class Engine {
         this.backend = backend;
         /** "simd" or "plain": which build of the engine runs. */
         this.module = info.module;
+        this.rules = info.threatRules;
         this.queue = Promise.resolve();
         this.closed = false;
         this.session = null;
@@ -361,6 +362,20 @@ export class Engine {
         };
         this.session = session;
         return session;
+    }
+
+    /**
+     * The scores of the threat rules by which the brain decides a move without a search, as the
+     * engine gives them: `scores` maps each root rule to its forced result for the side to move
+     * (null for "search" and "block-four", which leave the result to a search), `codes` each code
+     * of the brain's "MESSAGE THR:" report to its rule.
+     */
+    threatRules() {
+        const { scores, codes } = this.rules;
+        return {
+            scores: Object.fromEntries(ROOT_RULES.map((rule, i) => [rule, scores[i]])),
+            codes: Object.fromEntries(Object.entries(codes).map(([code, rule]) => [code, ROOT_RULES[rule]])),
+        };
     }
 
     /** Stops the engine: a worker is terminated; later calls reject. */

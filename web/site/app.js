@@ -18,7 +18,7 @@ let controller = null;
 const engine = new Engine({
     onLine: appendLog,
     onFault: (reason) => controller.engineFault(reason),
-    onReady: (module) => controller.engineReady(module),
+    onReady: (module, analysis, threatRules) => controller.engineReady(module, threatRules),
     onState: showEngineState,
     create: createEngine,
     // ?engine=plain runs the module without SIMD even where SIMD is there, to compare them.

@@ -124,6 +124,7 @@ export function createController({ engine, storage = {}, settings = {} }) {
     };
     state.node = state.tree.root;
     const listeners = [];
+    let threatRules = null; // the engine's, from engineReady
 
     // -----------------------------------------------------------------------------------------
     // The position and who is to move.
@@ -364,7 +365,11 @@ export function createController({ engine, storage = {}, settings = {} }) {
             }
         }
         const answer = await engine.move(position, own, state.settings.timeMs);
-        return { x: answer.x, y: answer.y, report: moveSearchReport(own, answer, answer.messages) };
+        return {
+            x: answer.x,
+            y: answer.y,
+            report: moveSearchReport(own, answer, answer.messages, threatRules),
+        };
     }
 
     // Takes back the person's last move of the line and what came after it.
@@ -591,7 +596,7 @@ export function createController({ engine, storage = {}, settings = {} }) {
         const answer = await engine.move(positionOf(node), own, state.settings.timeMs);
         engine.takeBackAnswer(answer);
         const candidates = await engine.candidates();
-        const report = moveSearchReport(own, answer, answer.messages);
+        const report = moveSearchReport(own, answer, answer.messages, threatRules);
         return {
             ...report,
             source: "hint",
@@ -1070,7 +1075,7 @@ export function createController({ engine, storage = {}, settings = {} }) {
             return;
         }
         if (state.mode !== "edit" || editor.board !== board) return;
-        const found = { ...moveSearchReport(own, answer, answer.messages), played: false };
+        const found = { ...moveSearchReport(own, answer, answer.messages, threatRules), played: false };
         setSuggestion({ x: answer.x, y: answer.y, colour: own }, candidates.moves, found);
         const at = (m) => pointName(m.x, m.y, board.height);
         say(
@@ -1104,8 +1109,11 @@ export function createController({ engine, storage = {}, settings = {} }) {
         for (const listener of listeners) listener(state);
     }
 
-    function engineReady(module) {
+    // `rules`: the threat rules' scores as this engine gives them (the package's threatRules()),
+    // which score the moves it plays by those rules.
+    function engineReady(module, rules = null) {
         state.engineModule = module;
+        threatRules = rules;
         update();
     }
 

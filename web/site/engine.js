@@ -68,12 +68,13 @@ export function requestLines(held, position, own, timeMs) {
 
 export class Engine {
     // onLine(line): every line the brain prints; onFault(reason): the engine was restarted;
-    // onReady(module, analysis): the module has loaded ("simd" or "plain"; whether it has the
-    // analysis layer); onState(state, timeMs). `create` is the package's createEngine; `simd:
+    // onReady(module, analysis, threatRules): the module has loaded ("simd" or "plain"; whether it
+    // has the analysis layer; its threat rules' scores, the package's threatRules()), at every
+    // start; onState(state, timeMs). `create` is the package's createEngine; `simd:
     // false` runs the plain module where the SIMD one would run.
     constructor({ onLine, onFault, onReady, onState, create, simd }) {
         Object.assign(this, { onLine, onFault, onReady, onState, simd, create });
-        this.current = null; // the engine of this start: {engine, session, loaded}
+        this.current = null; // the engine of this start: {engine, session, threatRules, loaded}
         this.state = "loading";
         this.timeMs = 0; // the time of the move request under way
         this.calls = new Set(); // the calls not yet answered: {reject, timer}
@@ -85,7 +86,7 @@ export class Engine {
     // Starts an engine: the package's worker, a protocol session on it. The calls made meanwhile
     // wait for it.
     start() {
-        const current = { engine: null, session: null };
+        const current = { engine: null, session: null, threatRules: null };
         current.loaded = (async () => {
             const engine = await this.create({
                 simd: this.simd,
@@ -94,6 +95,7 @@ export class Engine {
                 },
             });
             current.engine = engine;
+            current.threatRules = engine.threatRules();
             if (current !== this.current) {
                 engine.close();
                 throw new EngineStopped("stopped");
@@ -106,7 +108,7 @@ export class Engine {
         current.loaded.then(
             () => {
                 if (current !== this.current) return;
-                this.onReady(current.engine.module, true);
+                this.onReady(current.engine.module, true, current.threatRules);
                 this.setState(this.moving ? "thinking" : "idle");
             },
             () => {

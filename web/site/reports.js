@@ -17,14 +17,14 @@ const ENDINGS = {
 };
 
 // Threat moves, which the engine plays without searching (src/search/decide_move.cpp,
-// decide_by_threats): the words, and the score it gives them (src/eval/score.h; null: none).
+// decide_by_threats), in words. Their scores are the engine's own (the package's threatRules()).
 export const THREATS = {
-    M4: ["threat move: completes five", SCORE_WIN - 1],
-    "O4=1": ["threat move: blocks the opponent's four", null],
-    "O4>1I": ["threat move: blocks one of the opponent's fours", null],
-    "O4>1": ["threat move: the opponent has two fours", -(SCORE_WIN - 2)],
-    M3: ["threat move: makes a four from its open three", SCORE_WIN - 3],
-    "O3>1": ["threat move: the opponent has threes it cannot all stop", -(SCORE_WIN - 4)],
+    M4: "threat move: completes five",
+    "O4=1": "threat move: blocks the opponent's four",
+    "O4>1I": "threat move: blocks one of the opponent's fours",
+    "O4>1": "threat move: the opponent has two fours",
+    M3: "threat move: makes a four from its open three",
+    "O3>1": "threat move: the opponent has threes it cannot all stop",
 };
 
 // The engine's root rules, as the package names them in a session's candidates, and the words
@@ -55,15 +55,16 @@ export function describeSpeed(nps) {
 }
 
 // The facts of one move's MESSAGE lines (without "MESSAGE "): depth, score (engine's side, null
-// when none), ending and threat code, speed; the last AB line counts.
-export function readReport(messages) {
+// when none), ending and threat code, speed; the last AB line counts. A threat move's score is
+// the one `threatRules` (the package's threatRules() of the engine that answered) gives its code.
+export function readReport(messages, threatRules = null) {
     const report = { depth: null, score: null, ending: null, threat: null, speed: null };
     for (const message of messages) {
         const threat = /^THR: (\S+)/.exec(message);
         if (threat && THREATS[threat[1]]) {
             report.threat = threat[1];
-            report.ending = THREATS[threat[1]][0];
-            report.score = THREATS[threat[1]][1];
+            report.ending = THREATS[threat[1]];
+            report.score = threatRules?.scores[threatRules.codes[threat[1]]] ?? null;
         }
         const ab = /^AB: D:(\d+)(?: E:(-?\d+))? F:(\S+) S:(\d+)/.exec(message);
         if (ab) {
@@ -171,8 +172,8 @@ export function analysisReport(source, toMove, json) {
 
 // The engine's search for a move, from its MESSAGE lines: a report of the position its move led
 // to (the move played, its score still for the engine's side).
-export function moveSearchReport(own, move, messages) {
-    const facts = readReport(messages);
+export function moveSearchReport(own, move, messages, threatRules = null) {
+    const facts = readReport(messages, threatRules);
     return makeReport("search", own, { ...facts, move, played: true });
 }
 

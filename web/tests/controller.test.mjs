@@ -87,6 +87,27 @@ test("the status follows the state: an answer that comes while the person looks 
     assert.equal(controller.report().score.black, -120);
 });
 
+test("a threat move is scored as the engine that played it scores its rule, from its start on", async () => {
+    const { engine, controller } = started();
+    const rules = (win) => ({
+        scores: { "own-four": win, "block-four": null },
+        codes: { M4: "own-four", "O4=1": "block-four" },
+    });
+    const threatMove = async (x, y, ...messages) => {
+        controller.pointClicked(x - 1, y - 1);
+        await engine.answer("move", { x, y, messages });
+        return controller.report();
+    };
+    controller.engineReady("simd", rules(999999));
+    const won = await threatMove(8, 8, "THR: M4", "Thx");
+    assert.deepEqual([won.threat, won.ending], ["M4", "threat move: completes five"]);
+    assert.deepEqual(won.score, { black: -999999, forced: true });
+    // A restarted engine's rules score its moves.
+    controller.engineReady("simd", rules(999997));
+    assert.equal((await threatMove(10, 10, "THR: M4", "Thx")).score.black, -999997);
+    assert.equal((await threatMove(12, 12, "THR: O4=1")).score, null);
+});
+
 test("notices describe the last action only; tap twice says so; a level change is noted", async () => {
     const { engine, controller, state } = started({ tapTwice: true });
     controller.pointClicked(7, 7);

@@ -83,7 +83,7 @@ class FakePackage {
     constructor() {
         this.engines = [];
         this.create = async (options) => {
-            const engine = new FakePackageEngine(options);
+            const engine = new FakePackageEngine(options, this.engines.length);
             this.engines.push(engine);
             return engine;
         };
@@ -94,8 +94,13 @@ class FakePackage {
 }
 
 class FakePackageEngine {
-    constructor(options) {
+    constructor(options, number) {
         Object.assign(this, { options, module: "simd", calls: [], closed: false });
+        // The threat rules' scores, told apart by the engine that gave them.
+        this.rules = { scores: { "own-four": 999999 - number }, codes: { M4: "own-four" } };
+    }
+    threatRules() {
+        return this.rules;
     }
     wait(name, args) {
         return new Promise((resolve, reject) => this.calls.push({ name, args, resolve, reject }));
@@ -125,12 +130,12 @@ class FakePackageEngine {
 
 const settled = () => new Promise((resolve) => setImmediate(resolve));
 
-async function startedEngine(faults = []) {
+async function startedEngine(faults = [], ready = []) {
     const fake = new FakePackage();
     const engine = new Engine({
         onLine: () => {},
         onFault: (reason) => faults.push(reason),
-        onReady: () => {},
+        onReady: (...args) => ready.push(args),
         onState: () => {},
         create: fake.create,
     });
@@ -203,7 +208,8 @@ test("the watchdog covers every call: a silent engine is closed and another star
 
 test("a crash restarts the engine; one that fails while loading is reported failed, not restarted", async () => {
     const faults = [];
-    const { engine, fake } = await startedEngine(faults);
+    const ready = [];
+    const { engine, fake } = await startedEngine(faults, ready);
     const waiting = engine.move(at(), BLACK, 100);
     await settled();
     fake.last.options.onError(new Error("ombrix: the engine's worker failed"));
@@ -212,6 +218,11 @@ test("a crash restarts the engine; one that fails while loading is reported fail
     await settled();
     assert.equal(fake.engines.length, 2);
     assert.equal(engine.state, "idle");
+    // Each start hands on the threat rules of the engine it started.
+    assert.deepEqual(
+        ready,
+        fake.engines.map((e) => ["simd", true, e.rules]),
+    );
     // An error thrown by a call is the engine's too.
     const scored = engine.evaluate(at(A), WHITE);
     await settled();

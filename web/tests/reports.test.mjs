@@ -1,7 +1,16 @@
 // The engine's reports in words: scores, endings, threat moves, speed, and who stands better.
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import path from "node:path";
 import { readReport, describeEnd } from "../site/reports.js";
+import { ROOT } from "./site.mjs";
+
+// The threat rules' scores as the page gets them: from the package's engine (threats.test.mjs
+// holds them to the native engine's).
+const { createEngine } = await import(path.join(ROOT, "build/wasm/package/index.js"));
+const engine = await createEngine();
+const RULES = engine.threatRules();
+await engine.close();
 
 // Each case: the MESSAGE lines of one move, and the facts read from them.
 const REPORTS = [
@@ -55,6 +64,36 @@ const REPORTS = [
         },
     ],
     [
+        ["THR: O4>1I"],
+        {
+            depth: null,
+            score: null,
+            ending: "threat move: blocks one of the opponent's fours",
+            threat: "O4>1I",
+            speed: null,
+        },
+    ],
+    [
+        ["THR: O4>1", "Grat"],
+        {
+            depth: null,
+            score: -999998,
+            ending: "threat move: the opponent has two fours",
+            threat: "O4>1",
+            speed: null,
+        },
+    ],
+    [
+        ["THR: M3"],
+        {
+            depth: null,
+            score: 999997,
+            ending: "threat move: makes a four from its open three",
+            threat: "M3",
+            speed: null,
+        },
+    ],
+    [
         ["THR: O3>1"],
         {
             depth: null,
@@ -69,7 +108,15 @@ const REPORTS = [
 
 test("a move's messages read as depth, score, ending, threat and speed", () => {
     for (const [messages, facts] of REPORTS)
-        assert.deepEqual(readReport(messages), facts, messages.join(" | "));
+        assert.deepEqual(readReport(messages, RULES), facts, messages.join(" | "));
+    // Without the engine's rules a threat move has its words and no score.
+    assert.deepEqual(readReport(["THR: M4", "Thx"]), {
+        depth: null,
+        score: null,
+        ending: "threat move: completes five",
+        threat: "M4",
+        speed: null,
+    });
 });
 
 // Each case: the end, whose game it is (the person's colour or null, the players' names), the

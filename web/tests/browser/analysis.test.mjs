@@ -90,6 +90,40 @@ test(
     },
 );
 
+test(
+    "analyse: a threat move the engine plays without a search, scored as the engine scores its rule",
+    { timeout: 60000 },
+    async () => {
+        await openPage();
+        await click(7, 7);
+        await page.click("#edit-position");
+        await page.click("#clear-board");
+        // Black to move with a four on row 8 closed at its left end: it completes five at l8.
+        for (const [x, y] of [
+            [4, 7],
+            [5, 7],
+            [6, 7],
+            [7, 7],
+        ])
+            await point(x, y).click();
+        await page.check("input[name=tool][value=white]");
+        for (const [x, y] of [
+            [3, 7],
+            [6, 6],
+            [7, 9],
+        ])
+            await point(x, y).click();
+        await page.selectOption("#to-move", "black");
+        await page.click("#engine-move");
+        await page.waitForSelector("#board .point[data-suggest]");
+        assert.equal(await point(8, 7).getAttribute("data-suggest"), "black");
+        assert.equal(await page.getAttribute("#info-ending", "data-threat"), "M4");
+        assert.match(await page.textContent("#engine-info"), /threat move: completes five/);
+        // The rule's score, a five on the next move, from the engine's own scores.
+        assert.equal(await page.textContent("#info-score"), "B wins in 1");
+    },
+);
+
 // Candidates drawn on the board: [rank, x, y, score label, stone], best first; and the analysis
 // card's lines. Read in one evaluation: live analysis redraws the board at every depth, and
 // page.$$eval finds the points in one evaluation and reads them in another, between which a new
