@@ -110,13 +110,20 @@ TEST(Analysis, TheBrainsMoveScoresAsTheFixedDepthBenchmark) {
         const std::vector<std::string> expected =
             data_lines("bench-expected-depth" + std::to_string(depth) + ".txt");
         ASSERT_EQ(expected.size(), positions.size() + 1);
-        int32_t compared = 0;
+        int32_t compared = 0, proven = 0;
         for (size_t i = 0; i < checked; ++i) {
             SCOPED_TRACE("depth " + std::to_string(depth) + ", position " + std::to_string(i + 1));
             int32_t x = 0, y = 0, score = 0;
             ASSERT_EQ(std::sscanf(expected[i].c_str(), "%d,%d %d", &x, &y, &score), 3);
             if (score == SCORE_NO_MOVE) continue;
             const AnalysisReport report = analyse(position_of(positions[i]), depth, MAX_CANDIDATES);
+            // A root the prover proves won ends the deepening before `depth`: its scores are
+            // a shallower search's.
+            if (report.depth < depth) {
+                EXPECT_TRUE(report.count > 0 && report.candidates[0].proven);
+                ++proven;
+                continue;
+            }
             bool found = false;
             for (int32_t k = 0; k < report.count; ++k) {
                 const Candidate& c = report.candidates[k];
@@ -135,7 +142,8 @@ TEST(Analysis, TheBrainsMoveScoresAsTheFixedDepthBenchmark) {
             EXPECT_TRUE(found || report.count == 1) << x << "," << y;
             ++compared;
         }
-        EXPECT_GE(compared, static_cast<int32_t>(checked) - 1);
+        EXPECT_GE(compared + proven, static_cast<int32_t>(checked) - 1);
+        EXPECT_GE(compared, static_cast<int32_t>(checked) / 2);
     }
 }
 
