@@ -201,6 +201,9 @@ bool review_step(GameReviewRun& run) {
 
 namespace {
 
+// The depth that orders the opponent's replies tried against a win that may have been missed.
+constexpr int32_t REFUTATION_DEPTH = 2;
+
 int64_t deep_nodes_of(ReviewBudget budget) {
     return budget.proof_nodes > 0 ? 5 * budget.proof_nodes : DEEP_PROOF_NODES;
 }
@@ -297,6 +300,35 @@ int32_t settled_score(const JudgedPosition& at) {
     return proven_score(at.proof);
 }
 
+// Whether the opponent, to move after move `ply`, has a reply after which the prover shows the
+// mover without any forced win: the reply played first, then the opponent's root candidates
+// (best first at a shallow depth). The brain's state is left as it was.
+bool win_refuted(GameReviewRun& run, size_t ply) {
+    const Game& g = run.game;
+    const int32_t mover = g.moves[ply].colour;
+    const int64_t nodes = deep_nodes_of(run.budget);
+    if (ply + 2 < run.positions.size()) {
+        if (run.positions[ply + 2].five) return true; // the reply made five
+        if (side_to_move_wins(position_at(g, ply + 2, mover), nodes) == Proof::NO_WIN) return true;
+    }
+    const Position after = position_at(g, ply + 1, mover);
+    const ProverBoard board = prover_board(after);
+    auto refutes = [&](int32_t x, int32_t y) {
+        if (prover_makes_five(board, x, y, 2)) return true;
+        Position q = after;
+        q.stones.push_back({x, y, CELL_OPPONENT});
+        return side_to_move_wins(q, nodes) == Proof::NO_WIN;
+    };
+    SavedBrain saved;
+    save_brain(saved);
+    set_up_position(position_at(g, ply + 1, 3 - mover));
+    start_analysis_clock(0);
+    MoveChoice choice{};
+    const bool found = best_kept_move(REFUTATION_DEPTH, refutes, choice);
+    restore_brain(saved);
+    return found;
+}
+
 // The walk back proved `colour` lost at position q, earlier than the scores were read: the move
 // played there and the move before it read the proven result, and the loss is dated from q.
 void settle_lost(GameReview& review, const GameReviewRun& run, size_t q, int32_t colour) {
@@ -355,18 +387,7 @@ GameReview review_finish(GameReviewRun& run) {
             r.after = 0, r.after_proven = false;
         }
     }
-    // 2. Missed wins: a proven win before, none proven after (asked again with the larger
-    // budget).
-    for (size_t ply = first; ply < g.moves.size(); ++ply) {
-        MoveReview& r = review.moves[ply];
-        if (!(r.before_proven && is_win(r.before)) || (r.after_proven && is_win(r.after))) continue;
-        if (proven_at(run, ply + 1, true) == Verdict::LOSS) {
-            r.after = -settled_score(run.positions[ply + 1]), r.after_proven = true;
-            continue;
-        }
-        r.mark = Mark::MISSED_WIN;
-    }
-    // 3. Losing moves: where a side is first proven lost, walk back to the last move of its
+    // 2. Losing moves: where a side is first proven lost, walk back to the last move of its
     // own that was not already lost, and mark it with a move there that the prover does not
     // show lost (the engine's own choice may be proven to lose; then another candidate is).
     for (int32_t colour : {1, 2}) {
@@ -435,7 +456,38 @@ GameReview review_finish(GameReviewRun& run) {
             lost = now;
         }
     }
-    // 4. Mistakes and inaccuracies: the winning chance an ordinary move lost, against the best
+    // 3. Missed wins, once the walk back has settled what it could: a proven win before; after
+    // the move none proven (asked again with the larger budget), none that the search sees, and
+    // a reply after which the prover shows the mover without any forced win. A move after which
+    // the win is merely not proven is not marked: it may well still win.
+    for (size_t ply = first; ply < g.moves.size(); ++ply) {
+        MoveReview& r = review.moves[ply];
+        if (r.mark == Mark::LOSING) continue; // from a proven win to a proven loss
+        if (!(r.before_proven && is_win(r.before)) || (r.after_proven && is_win(r.after))) continue;
+        if (proven_at(run, ply + 1, true) == Verdict::LOSS) {
+            r.after = -settled_score(run.positions[ply + 1]), r.after_proven = true;
+            continue;
+        }
+        // The search still sees a win: the prover's word against it would not be a proof.
+        if (is_win(r.after)) continue;
+        if (win_refuted(run, ply)) r.mark = Mark::MISSED_WIN;
+    }
+    // 4. A side already proven lost loses no game again: a later losing mark of its own stands only
+    // after a missed win of the opponent's gave the game back.
+    for (int32_t colour : {1, 2}) {
+        bool lost = false;
+        for (size_t ply = first; ply < g.moves.size(); ++ply) {
+            MoveReview& r = review.moves[ply];
+            if (g.moves[ply].colour != colour) {
+                if (r.mark == Mark::MISSED_WIN) lost = false;
+                continue;
+            }
+            if (r.mark != Mark::LOSING) continue;
+            if (lost) r.mark = Mark::NONE;
+            lost = true;
+        }
+    }
+    // 5. Mistakes and inaccuracies: the winning chance an ordinary move lost, against the best
     // move of the same search; never the engine's best, nor a move that changed no result.
     for (size_t ply = first; ply < g.moves.size(); ++ply) {
         MoveReview& r = review.moves[ply];
@@ -446,7 +498,7 @@ GameReview review_finish(GameReviewRun& run) {
         if (r.after_proven && is_win(r.after)) continue;    // still a proven win
         r.mark = chance_mark(r.before, r.before_proven, r.after, r.after_proven);
     }
-    // 5. A marked move's better move, with its line.
+    // 6. A marked move's better move, with its line.
     for (size_t ply = first; ply < g.moves.size(); ++ply) {
         MoveReview& r = review.moves[ply];
         if (r.mark == Mark::NONE || !r.has_best) continue;

@@ -136,7 +136,8 @@ TEST(Review, HandGameLosingMoveAndMissedWinMarkedWithTheBestMove) {
 
 // Self-play games (three assigned stones) that White lost. Where White's loss begins, the
 // move it played leads to a proven loss, and at the default depth it was the judging search's
-// own choice too: the mark stands, naming a move that the prover does not show lost.
+// own choice too: the mark stands, naming a move that the prover does not show lost. Black's
+// win, once proven, is never marked as missed.
 TEST(Review, AMoveProvenToLoseIsMarkedWithAMoveThatHolds) {
     struct Case {
         const char* sgf;
@@ -147,11 +148,15 @@ TEST(Review, AMoveProvenToLoseIsMarkedWithAMoveThatHolds) {
         {"(;GM[4]SZ[15];B[fi]C[opening move];W[hg]C[opening move];B[fj]C[opening move];W[ih]"
          ";B[ei];W[gf];B[fe];W[gi];B[gj];W[ji];B[kj];W[ii];B[fh];W[ki];B[hi];W[fk];B[dj];W[li]"
          ";B[mi];W[ck];B[ej];W[cj];B[hj])",
-         11, 13},
+         9, 11},
         {"(;GM[4]SZ[15];B[gj]C[opening move];W[gf]C[opening move];B[jh]C[opening move];W[fg]"
          ";B[hj];W[he];B[eh];W[fi];B[gh];W[jc];B[id];W[gi];B[fh];W[hh];B[fj];W[ej];B[dh];W[ch]"
          ";B[gk];W[hl];B[ii];W[fl];B[kg])",
          9, 11}, // position 11: White to move, every point proven lost
+        // Black's quiet move 9 kept a win the prover proves only after every White reply.
+        {"(;GM[4]SZ[15];B[gi]C[opening move];W[jj]C[opening move];B[ff]C[opening move];W[ij]"
+         ";B[fi];W[ii];B[ei];W[hi];B[eg];W[ji];B[ci];W[di];B[dh];W[bj];B[ge])",
+         5, 6},
     };
 #ifdef OMBRIX_CROSS_CHECKS
     const int32_t depth = 4; // the marks stand on proofs, found at any depth
@@ -170,8 +175,11 @@ TEST(Review, AMoveProvenToLoseIsMarkedWithAMoveThatHolds) {
             << "move " << c.marked + 1 << " was the judging search's choice";
 #endif
         const GameReview review = review_finish(run);
-        for (size_t i = 0; i < review.moves.size(); ++i)
+        // Black kept its win to the end: once proven, it is never marked as missed.
+        for (size_t i = 0; i < review.moves.size(); ++i) {
             EXPECT_EQ(review.moves[i].mark == Mark::LOSING, i == c.marked) << "move " << i + 1;
+            EXPECT_NE(review.moves[i].mark, Mark::MISSED_WIN) << "move " << i + 1;
+        }
         const MoveReview& r = review.moves[c.marked];
         ASSERT_TRUE(r.has_best);
         const GameStone& played = game.moves[c.marked];
