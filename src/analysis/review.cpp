@@ -301,32 +301,45 @@ int32_t settled_score(const JudgedPosition& at) {
 }
 
 // Whether the opponent, to move after move `ply`, has a reply after which the prover shows the
-// mover without any forced win: the reply played first, then the opponent's root candidates
-// (best first at a shallow depth). The brain's state is left as it was.
+// mover without any forced win and the search, at the judging depth, sees none either: the reply
+// played first, then the opponent's root candidates (best first at a shallow depth). The brain's
+// state is left as it was.
 bool win_refuted(GameReviewRun& run, size_t ply) {
     const Game& g = run.game;
     const int32_t mover = g.moves[ply].colour;
     const int64_t nodes = deep_nodes_of(run.budget);
+    const int32_t depth = std::max(run.positions[ply].judgement.depth, 1);
     if (ply + 2 < run.positions.size()) {
-        if (run.positions[ply + 2].five) return true; // the reply made five
-        if (side_to_move_wins(position_at(g, ply + 2, mover), nodes) == Proof::NO_WIN) return true;
+        const JudgedPosition& reply = run.positions[ply + 2];
+        if (reply.five) return true; // the reply made five
+        if (side_to_move_wins(position_at(g, ply + 2, mover), nodes) == Proof::NO_WIN)
+            return !(reply.searched && is_win(reply.judgement.best_score));
     }
     const Position after = position_at(g, ply + 1, mover);
     const ProverBoard board = prover_board(after);
-    auto refutes = [&](int32_t x, int32_t y) {
-        if (prover_makes_five(board, x, y, 2)) return true;
+    auto answered = [&](int32_t x, int32_t y) {
         Position q = after;
         q.stones.push_back({x, y, CELL_OPPONENT});
-        return side_to_move_wins(q, nodes) == Proof::NO_WIN;
+        return q;
+    };
+    auto refutes = [&](int32_t x, int32_t y) {
+        return prover_makes_five(board, x, y, 2) ||
+               side_to_move_wins(answered(x, y), nodes) == Proof::NO_WIN;
     };
     SavedBrain saved;
     save_brain(saved);
     set_up_position(position_at(g, ply + 1, 3 - mover));
     start_analysis_clock(0);
     MoveChoice choice{};
-    const bool found = best_kept_move(REFUTATION_DEPTH, refutes, choice);
+    bool refuted = best_kept_move(REFUTATION_DEPTH, refutes, choice);
+    if (refuted && !prover_makes_five(board, choice.x, choice.y, 2)) {
+        set_up_position(answered(choice.x, choice.y));
+        start_analysis_clock(0);
+        Judgement j;
+        refuted = judge_move(-1, -1, depth, j) && !is_win(j.best_score);
+    }
     restore_brain(saved);
-    return found;
+    return refuted;
 }
 
 // The walk back proved `colour` lost at position q, earlier than the scores were read: the move
@@ -457,8 +470,8 @@ GameReview review_finish(GameReviewRun& run) {
         }
     }
     // 3. Missed wins, once the walk back has settled what it could: a proven win before; after
-    // the move none proven (asked again with the larger budget), none that the search sees, and
-    // a reply after which the prover shows the mover without any forced win. A move after which
+    // the move none proven (asked again with the larger budget), and a reply after which the
+    // prover shows the mover without any forced win and the search sees none. A move after which
     // the win is merely not proven is not marked: it may well still win.
     for (size_t ply = first; ply < g.moves.size(); ++ply) {
         MoveReview& r = review.moves[ply];
@@ -468,8 +481,6 @@ GameReview review_finish(GameReviewRun& run) {
             r.after = -settled_score(run.positions[ply + 1]), r.after_proven = true;
             continue;
         }
-        // The search still sees a win: the prover's word against it would not be a proof.
-        if (is_win(r.after)) continue;
         if (win_refuted(run, ply)) r.mark = Mark::MISSED_WIN;
     }
     // 4. A side already proven lost loses no game again: a later losing mark of its own stands only
