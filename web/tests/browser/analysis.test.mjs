@@ -21,30 +21,36 @@ import {
 
 useBrowser();
 
+// The position editor on a cleared board, with black's four on row 8 closed at its left end
+// (e8 to h8, d8 white) and two more white stones.
+const FOUR_BLACK = [
+    [4, 7],
+    [5, 7],
+    [6, 7],
+    [7, 7],
+];
+const FOUR_WHITE = [
+    [3, 7],
+    [6, 6],
+    [7, 9],
+];
+async function editFour() {
+    await openPage();
+    await click(7, 7);
+    await page.click("#edit-position");
+    await page.click("#clear-board");
+    assert.equal(await page.locator("#board .point[data-stone]").count(), 0);
+    for (const [x, y] of FOUR_BLACK) await point(x, y).click();
+    await page.check("input[name=tool][value=white]");
+    for (const [x, y] of FOUR_WHITE) await point(x, y).click();
+}
+
 test(
     "analyse: a set-up position, the engine's move shown but not played until asked",
     { timeout: 60000 },
     async () => {
-        await openPage();
-        await click(7, 7);
-        await page.click("#edit-position");
-        await page.click("#clear-board");
-        assert.equal(await page.locator("#board .point[data-stone]").count(), 0);
         // Black: a four on row 8 closed at its left end; white is to move and must block it.
-        const black = [
-            [4, 7],
-            [5, 7],
-            [6, 7],
-            [7, 7],
-        ];
-        const white = [
-            [3, 7],
-            [6, 6],
-            [7, 9],
-        ];
-        for (const [x, y] of black) await point(x, y).click();
-        await page.check("input[name=tool][value=white]");
-        for (const [x, y] of white) await point(x, y).click();
+        await editFour();
         await page.check("input[name=tool][value=black]");
         await point(12, 12).click();
         await page.check("input[name=tool][value=erase]");
@@ -59,8 +65,8 @@ test(
                 "START 15",
                 `INFO timeout_turn ${MOVE_TIMEOUT}`,
                 "BOARD",
-                ...black.map(([x, y]) => `${x},${y},2`),
-                ...white.map(([x, y]) => `${x},${y},1`),
+                ...FOUR_BLACK.map(([x, y]) => `${x},${y},2`),
+                ...FOUR_WHITE.map(([x, y]) => `${x},${y},1`),
                 "DONE",
             );
             assert.deepEqual(expected, [8, 7]);
@@ -94,25 +100,8 @@ test(
     "analyse: a threat move the engine plays without a search, scored as the engine scores its rule",
     { timeout: 60000 },
     async () => {
-        await openPage();
-        await click(7, 7);
-        await page.click("#edit-position");
-        await page.click("#clear-board");
         // Black to move with a four on row 8 closed at its left end: it completes five at l8.
-        for (const [x, y] of [
-            [4, 7],
-            [5, 7],
-            [6, 7],
-            [7, 7],
-        ])
-            await point(x, y).click();
-        await page.check("input[name=tool][value=white]");
-        for (const [x, y] of [
-            [3, 7],
-            [6, 6],
-            [7, 9],
-        ])
-            await point(x, y).click();
+        await editFour();
         await page.selectOption("#to-move", "black");
         await page.click("#engine-move");
         await page.waitForSelector("#board .point[data-suggest]");
