@@ -201,6 +201,13 @@ bool review_step(GameReviewRun& run) {
 
 namespace {
 
+// The prover's nodes, in questions of the larger budget, that the walk back's search for a move
+// that holds may use at one position, and that the questions after the game's positions (the
+// walk back, the missed wins) may use in all: a game of points each slow to prove must not
+// stall the review (the page gives one call a minute).
+constexpr int64_t SWEEP_QUESTIONS = 10;
+constexpr int64_t WALK_QUESTIONS = 30;
+
 // The depth that orders the opponent's replies tried against a win that may have been missed.
 constexpr int32_t REFUTATION_DEPTH = 2;
 
@@ -230,7 +237,8 @@ bool lost_at(GameReviewRun& run, size_t ply, int32_t colour, bool deep) {
 
 // What the walk back finds at a position where the mover is not proven lost and its move played
 // leads to a proven loss: a move that holds, or that the position is lost whatever it plays.
-enum class Hold { MOVE, LOST, UNSEARCHED };
+// OPEN: no answer (the position was not searched, or the sweep used up its nodes).
+enum class Hold { MOVE, LOST, OPEN };
 
 // The move that holds at position m: the judging search's best when that is another move and
 // the prover does not show it lost (asked with the larger budget), else the best root candidate
@@ -241,7 +249,7 @@ enum class Hold { MOVE, LOST, UNSEARCHED };
 Hold holding_move(GameReviewRun& run, size_t m, int32_t played_moves, int32_t& x, int32_t& y,
                   int32_t& score) {
     JudgedPosition& at = run.positions[m];
-    if (!at.searched) return Hold::UNSEARCHED;
+    if (!at.searched) return Hold::OPEN;
     const GameStone& played = run.game.moves[m];
     const Position p = position_at(run.game, m, played.colour);
     const int64_t nodes = deep_nodes_of(run.budget);
@@ -253,15 +261,19 @@ Hold holding_move(GameReviewRun& run, size_t m, int32_t played_moves, int32_t& x
     Verdict longest;
     longest.kind = Verdict::LOSS, longest.moves = played_moves;
     longest.line = {{played.x, played.y}};
+    int64_t spent = 0;
+    const int64_t most = std::min(SWEEP_QUESTIONS * nodes, run.walk_nodes);
     auto holds = [&](int32_t cx, int32_t cy) {
-        if (asked[cx][cy]) return false;
+        if (asked[cx][cy] || spent >= most) return false;
         asked[cx][cy] = true;
         Verdict v = prove_move(p, cx, cy, nodes);
+        spent += v.nodes;
         if (v.kind != Verdict::LOSS) return true;
         if (v.moves > longest.moves) longest = std::move(v);
         return false;
     };
     if (holds(j.best_x, j.best_y)) {
+        run.walk_nodes -= spent;
         x = j.best_x, y = j.best_y, score = j.best_score;
         return Hold::MOVE;
     }
@@ -281,11 +293,13 @@ Hold holding_move(GameReviewRun& run, size_t m, int32_t played_moves, int32_t& x
             if (!is_free_cell(cx, cy) || !holds(cx, cy)) continue;
             Judgement alone;
             start_analysis_clock(0);
-            hold = judge_move(cx, cy, std::max(j.depth, 1), alone) ? Hold::MOVE : Hold::UNSEARCHED;
+            hold = judge_move(cx, cy, std::max(j.depth, 1), alone) ? Hold::MOVE : Hold::OPEN;
             x = cx, y = cy, score = alone.played_score;
             break;
         }
     restore_brain(saved);
+    run.walk_nodes -= spent;
+    if (hold == Hold::LOST && spent >= most) return Hold::OPEN;
     if (hold == Hold::LOST) at.proof = longest, at.deep = true;
     return hold;
 }
@@ -309,10 +323,18 @@ bool win_refuted(GameReviewRun& run, size_t ply) {
     const int32_t mover = g.moves[ply].colour;
     const int64_t nodes = deep_nodes_of(run.budget);
     const int32_t depth = std::max(run.positions[ply].judgement.depth, 1);
+    // Each question's nodes come out of what the walk back has left.
+    auto no_win = [&](const Position& p) {
+        if (run.walk_nodes <= 0) return false;
+        int64_t used = 0;
+        const bool none = side_to_move_wins(p, nodes, used) == Proof::NO_WIN;
+        run.walk_nodes -= used;
+        return none;
+    };
     if (ply + 2 < run.positions.size()) {
         const JudgedPosition& reply = run.positions[ply + 2];
         if (reply.five) return true; // the reply made five
-        if (side_to_move_wins(position_at(g, ply + 2, mover), nodes) == Proof::NO_WIN)
+        if (no_win(position_at(g, ply + 2, mover)))
             return !(reply.searched && is_win(reply.judgement.best_score));
     }
     const Position after = position_at(g, ply + 1, mover);
@@ -323,8 +345,7 @@ bool win_refuted(GameReviewRun& run, size_t ply) {
         return q;
     };
     auto refutes = [&](int32_t x, int32_t y) {
-        return prover_makes_five(board, x, y, 2) ||
-               side_to_move_wins(answered(x, y), nodes) == Proof::NO_WIN;
+        return prover_makes_five(board, x, y, 2) || no_win(answered(x, y));
     };
     SavedBrain saved;
     save_brain(saved);
@@ -365,6 +386,7 @@ GameReview review_finish(GameReviewRun& run) {
     save_brain(saved);
     const size_t first =
         static_cast<size_t>(std::min<int32_t>(std::max(g.assigned, 0), int32_t(g.moves.size())));
+    run.walk_nodes = WALK_QUESTIONS * deep_nodes_of(run.budget);
     // 1. Scores: the proven result where there is one, else the judging search's.
     for (size_t ply = first; ply < g.moves.size(); ++ply) {
         MoveReview& r = review.moves[ply];
@@ -427,6 +449,11 @@ GameReview review_finish(GameReviewRun& run) {
                         j -= 2; // already lost before this move: the loss began earlier
                         continue;
                     }
+                    if (m >= 1 && lost_at(run, m - 1, colour, true)) {
+                        settle_lost(review, run, m - 1, colour);
+                        j -= 2; // the opponent was proven winning before it
+                        continue;
+                    }
                     // The length of the loss the move played leads to, in the winner's moves.
                     const JudgedPosition& after = run.positions[m + 1];
                     int32_t loss_moves = after.five ? 1 : after.proof.moves;
@@ -456,14 +483,7 @@ GameReview review_finish(GameReviewRun& run) {
                         j -= 2;
                         continue;
                     }
-                    // Not searched: the loss began earlier if the prover shows the opponent
-                    // winning before it.
-                    if (m >= 1 && lost_at(run, m - 1, colour, true)) {
-                        settle_lost(review, run, m - 1, colour);
-                        j -= 2;
-                        continue;
-                    }
-                    break;
+                    break; // no answer: nothing is marked
                 }
             }
             lost = now;

@@ -116,6 +116,7 @@ struct GameReviewRun {
     ReviewBudget budget;
     size_t next = 0;
     std::vector<JudgedPosition> positions; // before each move, and after the last
+    int64_t walk_nodes = 0; // the prover's nodes that review_finish's own questions may still use
 };
 
 // Sets up the review of a game that check_game accepts; returns the number of positions.

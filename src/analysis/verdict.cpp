@@ -42,9 +42,12 @@ Verdict prove_position(const Position& position, int64_t nodes) {
     return v;
 }
 
-Proof side_to_move_wins(const Position& position, int64_t nodes) {
+Proof side_to_move_wins(const Position& position, int64_t nodes, int64_t& used) {
+    used = 0;
     if (check_position(position) != PositionState::PLAYABLE) return Proof::UNKNOWN;
-    return prove(prover_board(position), SIDE_TO_MOVE, true, proof_budget(nodes)).proof;
+    const ProofResult r = prove(prover_board(position), SIDE_TO_MOVE, true, proof_budget(nodes));
+    used = r.nodes;
+    return r.proof;
 }
 
 Verdict prove_move(const Position& position, int32_t x, int32_t y, int64_t nodes) {

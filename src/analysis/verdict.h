@@ -30,8 +30,8 @@ Verdict prove_position(const Position& position, int64_t nodes = PROOF_NODES);
 
 // The prover's raw answer to whether the side to move forces a win (fours and threes, its move
 // first): WIN, NO_WIN (no such sequence at all) or UNKNOWN, which is also the answer for a
-// position that is not playable (a five on the board, a full board).
-Proof side_to_move_wins(const Position& position, int64_t nodes);
+// position that is not playable (a five on the board, a full board). `used` gets the nodes.
+Proof side_to_move_wins(const Position& position, int64_t nodes, int64_t& used);
 
 // The same for the side to move's move (x, y): after it, a proven win of the mover (the move
 // counted) or a proven loss. When the mover's win is refuted, the defence that refutes it.
